@@ -1,0 +1,96 @@
+// is_attacked, in_check and move_was_legal. The legality test of a move made
+// by a side not in check looks only along the one line that joins its king
+// and the square the piece left.
+#include "board/attacks.h"
+
+namespace tarvo {
+
+namespace {
+constexpr int DIAGONALS[4] = {11, -11, 13, -13};
+constexpr int KNIGHT_JUMPS[8] = {10, -10, 14, -14, 23, -23, 25, -25};
+constexpr int STRAIGHTS[4] = {12, -12, 1, -1};
+}  // namespace
+
+int is_attacked(int sq, int side) {
+    const int shift = side == WHITE ? 0 : 1;
+    const int pawn = WHITE_PAWN + shift, knight = WHITE_KNIGHT + shift, king = WHITE_KING + shift,
+              rook = WHITE_ROOK + shift, queen = WHITE_QUEEN + shift, bishop = WHITE_BISHOP + shift;
+    // A white pawn attacks from below (sq - 11, sq - 13), a black one from above.
+    const int pawn_a = side == WHITE ? -11 : 11;
+    const int pawn_b = side == WHITE ? -13 : 13;
+
+    for (int d : DIAGONALS) {
+        int t = sq + d;
+        int code = board[t];
+        if (code == king || (code == pawn && (d == pawn_a || d == pawn_b))) return 1;
+        while (code == EMPTY) code = board[t += d];
+        if (code == bishop || code == queen) return 1;
+    }
+    for (int d : KNIGHT_JUMPS)
+        if (board[sq + d] == knight) return 1;
+    for (int d : STRAIGHTS) {
+        int t = sq + d;
+        int code = board[t];
+        if (code == king) return 1;
+        while (code == EMPTY) code = board[t += d];
+        if (code == rook || code == queen) return 1;
+    }
+    return 0;
+}
+
+int in_check() {
+    if (variant == VARIANT_SUICIDE) return 0;
+    if (side_to_move == WHITE) return is_attacked(white_king_square, BLACK);
+    return is_attacked(black_king_square, WHITE);
+}
+
+int move_was_legal(const Move* list, int i, int mover_in_check) {
+    if (variant == VARIANT_SUICIDE) return 1;
+    const Move& m = list[i];
+    const int opponent = side_to_move;  // the move has been made
+    const int king_sq = opponent == WHITE ? black_king_square : white_king_square;
+
+    if (m.castled) {
+        // The king may not start in, pass through or land in check.
+        const int start = m.from, dest = m.target, crossed = (m.from + m.target) / 2;
+        return !is_attacked(start, opponent) && !is_attacked(crossed, opponent) &&
+               !is_attacked(dest, opponent);
+    }
+    const int from = m.from;
+    if (mover_in_check || m.ep || king_sq == m.target) return !is_attacked(king_sq, opponent);
+    if (from == 0) return 1;  // a drop cannot uncover a line
+
+    // The move can only have exposed the king by leaving the line that joins
+    // the king and the origin square.
+    const int to = m.target;
+    int dir;
+    bool diagonal;
+    if (file_of[from] == file_of[king_sq]) {
+        if (file_of[to] == file_of[king_sq]) return 1;
+        dir = from > king_sq ? 12 : -12;
+        diagonal = false;
+    } else if (rank_of[from] == rank_of[king_sq]) {
+        if (rank_of[to] == rank_of[king_sq]) return 1;
+        dir = from > king_sq ? 1 : -1;
+        diagonal = false;
+    } else if (diag_a1h8[from] == diag_a1h8[king_sq]) {
+        if (diag_a1h8[to] == diag_a1h8[king_sq]) return 1;
+        dir = from > king_sq ? 13 : -13;
+        diagonal = true;
+    } else if (diag_a8h1[from] == diag_a8h1[king_sq]) {
+        if (diag_a8h1[to] == diag_a8h1[king_sq]) return 1;
+        dir = from > king_sq ? 11 : -11;
+        diagonal = true;
+    } else {
+        return 1;
+    }
+
+    int t = king_sq + dir;
+    while (board[t] == EMPTY) t += dir;
+    const int code = board[t];
+    const int shift = opponent == WHITE ? 0 : 1;
+    if (code == WHITE_QUEEN + shift) return 0;
+    return code != (diagonal ? WHITE_BISHOP : WHITE_ROOK) + shift;
+}
+
+}  // namespace tarvo

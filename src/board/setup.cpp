@@ -1,0 +1,247 @@
+// Position set-up: hash keys, new game, empty board, FEN and holdings text,
+// and the piece-list and hash rebuilds that every set-up ends with.
+#include "board/setup.h"
+
+#include <cstring>
+
+#include "board/position.h"
+#include "board/random.h"
+
+namespace tarvo {
+
+int book_ply;
+
+namespace {
+
+constexpr int START_BOARD[BOARD_SIZE] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 7, 3, 11, 9, 5, 11, 3, 7, 0, 0,
+    0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0,
+    0, 0, 13, 13, 13, 13, 13, 13, 13, 13, 0, 0,
+    0, 0, 13, 13, 13, 13, 13, 13, 13, 13, 0, 0,
+    0, 0, 13, 13, 13, 13, 13, 13, 13, 13, 0, 0,
+    0, 0, 13, 13, 13, 13, 13, 13, 13, 13, 0, 0,
+    0, 0, 2, 2, 2, 2, 2, 2, 2, 2, 0, 0,
+    0, 0, 8, 4, 12, 10, 6, 12, 4, 8, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+};
+
+constexpr int FEN_RANK_START[8] = {110, 98, 86, 74, 62, 50, 38, 26};
+
+constexpr uint32_t HASH_BASE = 0xDEADBEEFu;
+constexpr uint32_t HOLD_HASH_BASE = 0xC0FFEE00u;
+
+int fen_piece_code(char c) {
+    switch (c) {
+        case 'P': return WHITE_PAWN;
+        case 'N': return WHITE_KNIGHT;
+        case 'B': return WHITE_BISHOP;
+        case 'R': return WHITE_ROOK;
+        case 'Q': return WHITE_QUEEN;
+        case 'K': return WHITE_KING;
+        case 'p': return BLACK_PAWN;
+        case 'n': return BLACK_KNIGHT;
+        case 'b': return BLACK_BISHOP;
+        case 'r': return BLACK_ROOK;
+        case 'q': return BLACK_QUEEN;
+        case 'k': return BLACK_KING;
+        default: return 0;
+    }
+}
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+const char* skip_spaces(const char* p) {
+    while (*p == ' ') ++p;
+    return p;
+}
+
+bool at_field_end(const char* p) { return *p == '\0' || *p == '\n' || *p == ' '; }
+
+// A FEN en-passant square is kept only when the position behind it is one a
+// double step can have left: otherwise an en-passant capture would take a
+// pawn that is not there.
+int checked_ep_square(const char* p) {
+    if (p[0] < 'a' || p[0] > 'h' || p[1] < '1' || p[1] > '8') return 0;
+    int sq = p[0] + 12 * p[1] - 659;
+    if (board[sq] != EMPTY) return 0;
+    if (side_to_move == WHITE && rank_of[sq] == 6)
+        return board[sq - 12] == BLACK_PAWN && board[sq + 12] == EMPTY ? sq : 0;
+    if (side_to_move == BLACK && rank_of[sq] == 3)
+        return board[sq + 12] == WHITE_PAWN && board[sq - 12] == EMPTY ? sq : 0;
+    return 0;
+}
+
+}  // namespace
+
+void init_hash_keys() {
+    mt_seed(31657u);
+    for (auto& row : hash_keys)
+        for (auto& key : row) key = mt_draw();
+    hash = HASH_BASE;
+}
+
+void reset_game() {
+    std::memcpy(board, START_BOARD, sizeof board);
+    std::memset(moved_count, 0, sizeof moved_count);
+    side_to_move = WHITE;
+    ep_square = 0;
+    white_castled = black_castled = 0;
+    game_result = RESULT_NONE;
+    captures_only = 0;
+    material = 0;
+    white_king_square = E1;
+    black_king_square = E8;
+    piece_count = 32;
+    std::memset(slot_promoted, 0, sizeof slot_promoted);
+    std::memset(holdings, 0, sizeof holdings);
+    hand_value[0] = hand_value[1] = 0;
+    rebuild_piece_list();
+    book_ply = 0;
+    fifty_counter = 0;
+    ply = 0;
+    game_phase = PHASE_OPENING;
+}
+
+void set_empty_board() {
+    for (int sq = 0; sq < BOARD_SIZE; ++sq) board[sq] = rank_of[sq] ? EMPTY : OFF_BOARD;
+    std::memset(moved_count, 0, sizeof moved_count);
+    ep_square = 0;
+    piece_count = 0;
+    material = 0;
+    std::memset(slot_promoted, 0, sizeof slot_promoted);
+    std::memset(holdings, 0, sizeof holdings);
+    hand_value[0] = hand_value[1] = 0;
+    fifty_counter = 0;
+    rebuild_piece_list();
+}
+
+void rebuild_piece_list() {
+    bool promoted_on[BOARD_SIZE] = {};
+    for (int s = 1, met = 0; s < PIECE_SLOTS && met < piece_count; ++s) {
+        if (piece_square[s] == 0) continue;
+        ++met;
+        if (slot_promoted[s]) promoted_on[piece_square[s]] = true;
+    }
+    std::memset(piece_square, 0, sizeof piece_square);
+    std::memset(slot_promoted, 0, sizeof slot_promoted);
+    piece_count = 0;
+    material = 0;
+    for (int sq = 0; sq < BOARD_SIZE; ++sq) {
+        square_slot[sq] = 0;
+        if (!is_piece(board[sq])) continue;
+        if (piece_count == PIECE_SLOTS - 1) {
+            board[sq] = EMPTY;  // no slot left: the piece does not fit
+            continue;
+        }
+        int s = ++piece_count;
+        material += piece_value[board[sq]];
+        piece_square[s] = sq;
+        square_slot[sq] = s;
+        slot_promoted[s] = promoted_on[sq];
+    }
+}
+
+void compute_hashes() {
+    hash = HASH_BASE;
+    for (int sq = 0; sq < BOARD_SIZE; ++sq)
+        if (is_piece(board[sq])) hash ^= hash_keys[board[sq]][sq];
+    hold_hash = HOLD_HASH_BASE;
+}
+
+void load_fen(const char* text) {
+    // The promoted flags of the old position mean nothing for the new one; a
+    // '~' after a piece letter marks that piece as promoted.
+    bool promoted_on[BOARD_SIZE] = {};
+    std::memset(slot_promoted, 0, sizeof slot_promoted);
+    std::memset(board, 0, sizeof board);
+    book_ply = 50;
+    white_castled = black_castled = 0;
+
+    const char* p = skip_spaces(text);
+    int rank = 0, file = 0;
+    for (; !at_field_end(p); ++p) {
+        char c = *p;
+        // Squares beyond the eighth file or the eighth rank are ignored, so
+        // that malformed text never writes into the frame or past the board.
+        bool inside = rank < 8;
+        if (c >= '0' && c <= '9') {
+            for (int d = c - '0'; d > 0; --d, ++file)
+                if (inside && file < 8) board[FEN_RANK_START[rank] + file] = EMPTY;
+        } else if (c == '/') {
+            ++rank;
+            file = 0;
+        } else if (is_letter(c)) {
+            int code = fen_piece_code(c);
+            if (inside && file < 8 && code) {
+                int sq = FEN_RANK_START[rank] + file;
+                board[sq] = code;
+                if (code == WHITE_KING) white_king_square = sq;
+                if (code == BLACK_KING) black_king_square = sq;
+            }
+            ++file;
+        } else if (c == '~' && inside && file >= 1 && file <= 8) {
+            promoted_on[FEN_RANK_START[rank] + file - 1] = true;
+        }
+    }
+
+    p = skip_spaces(p);
+    side_to_move = *p == 'w' ? WHITE : BLACK;
+    while (!at_field_end(p)) ++p;
+
+    p = skip_spaces(p);
+    constexpr int CASTLING_SQUARES[6] = {A1, E1, H1, A8, E8, H8};
+    for (int sq : CASTLING_SQUARES) moved_count[sq] = 1;
+    for (; !at_field_end(p); ++p) {
+        switch (*p) {
+            case 'K': moved_count[E1] = moved_count[H1] = 0; break;
+            case 'Q': moved_count[A1] = moved_count[E1] = 0; break;
+            case 'k': moved_count[E8] = moved_count[H8] = 0; break;
+            case 'q': moved_count[A8] = moved_count[E8] = 0; break;
+            default: break;
+        }
+    }
+
+    p = skip_spaces(p);
+    ep_square = (*p == '-' || at_field_end(p)) ? 0 : checked_ep_square(p);
+
+    rebuild_piece_list();
+    for (int s = 1; s <= piece_count; ++s)
+        if (promoted_on[piece_square[s]] && piece_kind(board[piece_square[s]]) != piece_kind(WHITE_PAWN))
+            slot_promoted[s] = 1;
+    compute_hashes();
+}
+
+void parse_holdings(const char* text) {
+    std::memset(holdings, 0, sizeof holdings);
+    hold_hash = HOLD_HASH_BASE;
+    hand_value[0] = hand_value[1] = 0;
+
+    const char* p = text;
+    for (int group = 0; group < 2; ++group) {
+        const int colour_offset = group;  // white codes are odd, black codes one higher
+        while (*p && *p != '[') ++p;
+        if (!*p) return;
+        for (++p; *p != ']'; ++p) {
+            int code;
+            switch (*p | 0x20) {
+                case 'p': code = WHITE_PAWN; break;
+                case 'n': code = WHITE_KNIGHT; break;
+                case 'b': code = WHITE_BISHOP; break;
+                case 'r': code = WHITE_ROOK; break;
+                case 'q': code = WHITE_QUEEN; break;
+                default: return;  // any other character ends the parse
+            }
+            code += colour_offset;
+            int& count = holdings[group][code];
+            if (count == MAX_HAND_COUNT) continue;  // more than a hand can hold
+            ++count;
+            hold_hash ^= hash_keys[code][count];
+        }
+        ++p;
+    }
+}
+
+}  // namespace tarvo

@@ -1,0 +1,30 @@
+// Building a position from nothing: hash keys, the new-game position, the
+// empty board, FEN and holdings text, and the piece-list and hash rebuilds.
+#pragma once
+
+namespace tarvo {
+
+constexpr int BOOK_GAME_TEXT_SIZE = 256;
+
+// Game moves played since the start position; the book is asked only below 40.
+extern int book_ply;
+
+// Seeds MT19937 with 31657, fills hash_keys row by row, sets hash to 0xDEADBEEF.
+void init_hash_keys();
+// The new-game position with cleared game state; callers follow it with compute_hashes.
+void reset_game();
+// Empty board and cleared counters; the caller places pieces, then calls
+// rebuild_piece_list and compute_hashes.
+void set_empty_board();
+// Rebuilds piece_square, square_slot, piece_count and material from board, in
+// square order and without holes, keeping the promoted flags. Pieces beyond the
+// 63 slots are taken off the board, so that board and list always agree.
+void rebuild_piece_list();
+// hash from board; hold_hash back to its base value.
+void compute_hashes();
+// Sets the position from FEN text (placement, side, castling, en passant).
+void load_fen(const char* text);
+// Sets holdings and hold_hash from a text of two bracketed groups, white's first.
+void parse_holdings(const char* text);
+
+}  // namespace tarvo

@@ -1,0 +1,327 @@
+// The command table and the commands of the console and the xboard protocol.
+// Commands are tried in table order; the first that matches wins.
+#include "interface/commands.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "board/diagram.h"
+#include "board/perft.h"
+#include "board/position.h"
+#include "board/setup.h"
+#include "config/config.h"
+#include "interface/main_loop.h"
+#include "interface/output.h"
+#include "interface/platform.h"
+
+namespace tarvo {
+
+namespace {
+
+int ping_number = 0;  // a "ping" without a readable number answers with the last one
+
+// DONE when the command took the line, PASS when the row does not take it
+// after all and matching goes on with the next row.
+enum Next { DONE, PASS };
+
+Next cmd_quit(char*) { shutdown_engine(); }
+
+Next cmd_toggle_board(char*) {
+    show_board = !show_board;
+    return DONE;
+}
+
+Next cmd_perft(char* line) {
+    int depth;
+    // Depths that the undo stack cannot hold are refused like unreadable ones.
+    if (std::strlen(line) > 6 && std::sscanf(line + 6, "%d", &depth) == 1 && depth >= 0 &&
+        depth < MAX_PLY - 2)
+        perft_depth = depth;
+    captures_only = 0;
+    perft_leaves = 0;
+    ply = 0;
+    const int64_t start = wall_clock_ms();
+    perft(perft_depth);
+    const int64_t elapsed = wall_clock_ms() - start;
+    out("Raw nodes for depth %d: %lld\n", perft_depth, static_cast<long long>(3 * perft_leaves));
+    out("Time : %.2f\n", static_cast<double>(elapsed) / 1000.0);
+    return DONE;
+}
+
+void start_position() {
+    select_piece_values(VARIANT_NORMAL);
+    variant = VARIANT_NORMAL;
+    captures_only = 0;
+    reset_game();
+    compute_hashes();
+}
+
+Next cmd_new(char*) {
+    if (xboard_mode) out("tellics set 1 Tarvo 4.3TK ZV (1998-07-15/%s)\n", config_signature);
+    start_position();
+    force_mode = 0;
+    auto_play = 0;
+    computer_side = BLACK;
+    game_ply = 0;
+    game_hashes[0] = 0;
+    book_game_text[0] = '\0';
+    return DONE;
+}
+
+Next cmd_reset(char*) {
+    start_position();
+    force_mode = 0;
+    computer_side = BLACK;
+    game_ply = 0;
+    book_game_text[0] = '\0';
+    return DONE;
+}
+
+Next cmd_xboard(char*) {
+    xboard_mode = 1;
+    show_board = !show_board;
+    ignore_interrupt_signal();
+    out("\n");
+    out("tellics set f5 1=1\n");
+    return DONE;
+}
+
+Next cmd_white(char*) {
+    side_to_move = WHITE;
+    computer_side = BLACK;
+    return DONE;
+}
+
+Next cmd_black(char*) {
+    side_to_move = BLACK;
+    computer_side = WHITE;
+    return DONE;
+}
+
+Next cmd_force(char*) {
+    force_mode = 1;
+    return DONE;
+}
+
+Next cmd_holding(char* line) {
+    parse_holdings(line);
+    return DONE;
+}
+
+Next cmd_variant(char* line) {
+    struct Name {
+        const char* word;
+        Variant code;
+        int giveaway;
+    };
+    // Searched in this order; the first name found in the line decides.
+    static constexpr Name NAMES[] = {
+        {"normal", VARIANT_NORMAL, -1},     {"crazyhouse", VARIANT_CRAZYHOUSE, -1},
+        {"bughouse", VARIANT_BUGHOUSE, -1}, {"suicide", VARIANT_SUICIDE, 0},
+        {"giveaway", VARIANT_SUICIDE, 1},   {"losers", VARIANT_LOSERS, -1},
+    };
+    for (const Name& name : NAMES) {
+        if (!std::strstr(line, name.word)) continue;
+        variant = name.code;
+        if (name.giveaway >= 0) giveaway_rules = name.giveaway;
+        select_piece_values(name.code);
+        break;
+    }
+    captures_only = 0;
+    compute_hashes();
+    return DONE;
+}
+
+Next cmd_undo(char*) {
+    out("Move number : %d\n", game_ply);
+    take_back_game_move();
+    return DONE;
+}
+
+Next cmd_remove(char*) {
+    if (game_ply > 1) {
+        take_back_game_move();
+        take_back_game_move();
+    }
+    return DONE;
+}
+
+Next cmd_edit(char*) {
+    edit_mode = 1;
+    edit_color = 0;
+    return DONE;
+}
+
+Next cmd_leave_edit(char*) {
+    if (!edit_mode) return PASS;
+    edit_mode = 0;
+    if (white_king_square == E1) white_castled = 0;
+    if (black_king_square == E8) black_castled = 0;
+    book_ply = 50;
+    ep_square = 0;
+    book_game_text[0] = '\0';
+    rebuild_piece_list();
+    compute_hashes();
+    clear_game_record();
+    return DONE;
+}
+
+// Puts the piece of a placement line (piece letter, file letter, rank digit)
+// on the board; "x" empties the square. Squares off the board are ignored.
+void place_piece(const char* line) {
+    const char file = line[1], rank = line[2];
+    if (file < 'a' || file > 'h' || rank < '1' || rank > '8') return;
+    const int sq = file + 12 * rank - 659;
+    int code;
+    switch (line[0]) {
+        case 'p': code = WHITE_PAWN; break;
+        case 'n': code = WHITE_KNIGHT; break;
+        case 'b': code = WHITE_BISHOP; break;
+        case 'r': code = WHITE_ROOK; break;
+        case 'q': code = WHITE_QUEEN; break;
+        case 'k': code = WHITE_KING; break;
+        case 'x': code = EMPTY; break;
+        default: return;
+    }
+    if (code != EMPTY) code += edit_color;  // black codes are one higher
+    board[sq] = code;
+    if (code == WHITE_KING) white_king_square = sq;
+    if (code == BLACK_KING) black_king_square = sq;
+    // The piece list follows the board at once, so that every command sees a
+    // consistent position while editing.
+    rebuild_piece_list();
+}
+
+bool is_lower_letter(char c) { return c >= 'a' && c <= 'z'; }
+
+Next cmd_edit_line(char* line) {
+    if (!edit_mode) return PASS;
+    if (line[0] == 'c') {
+        edit_color ^= 1;
+        return DONE;
+    }
+    if (line[0] == '#') {
+        set_empty_board();
+        game_ply = 0;
+        return DONE;
+    }
+    if (is_lower_letter(line[0]) && is_lower_letter(line[1]) && line[2] >= '0' && line[2] <= '9') {
+        place_piece(line);
+        return DONE;
+    }
+    return PASS;
+}
+
+Next cmd_ping(char* line) {
+    int number;
+    if (std::sscanf(line + 4, "%d", &number) == 1) ping_number = number;
+    out("pong %d\n", ping_number);
+    return DONE;
+}
+
+Next cmd_setboard(char* line) {
+    load_fen(std::strlen(line) > 9 ? line + 9 : "");
+    // Moves of the previous position can no longer be taken back.
+    clear_game_record();
+    return DONE;
+}
+
+Next cmd_dot(char*) { return DONE; }
+
+Next cmd_protover(char*) {
+    xboard_mode = 2;
+    out("feature ping=1 setboard=1 playother=0 san=0 usermove=0 time=1\n");
+    out("feature draw=0 sigint=0 sigterm=0 reuse=1 analyze=1\n");
+    out("feature myname=\"Tarvo 4.3TK ZV\"\n");
+    out("feature variants=\"normal,bughouse,crazyhouse,suicide,giveaway,losers\"\n");
+    out("feature colors=1 ics=0 name=0 pause=0 done=1\n");
+    return DONE;
+}
+
+Next cmd_help(char*) {
+    static constexpr const char* SEPARATOR = "-------------------------------------------------";
+    show_board = 0;
+    out("\n%s\n\n", SEPARATOR);
+    out("diagram/d:       toggle diagram display\n");
+    out("exit/quit:       terminate Tarvo\n");
+    out("go:              make Tarvo play the side to move\n");
+    out("new:             start a new game\n");
+    out("level <x>:       the xboard style command to set time\n");
+    out("  <x> should be in the form: <a> <b> <c> where:\n");
+    out("  a -> moves to TC (0 if using an ICS style TC)\n");
+    out("  b -> minutes per game\n");
+    out("  c -> increment in seconds\n");
+    out("nodes:           outputs the number of nodes searched\n");
+    out("nps:             outputs Tarvo's NPS in search\n");
+    out("perft <x>:       compute raw nodes to depth x\n");
+    out("post:            toggles thinking output\n");
+    out("xboard:          put Tarvo into xboard mode\n");
+    out("test:            run an EPD testsuite\n");
+    out("speed:           test movegen and evaluation speed\n");
+    out("warranty:        show warranty details\n");
+    out("distribution:    show distribution details\n");
+    out("proof:           try to prove or disprove the current pos\n");
+    out("sd <x>:          limit thinking to depth x\n");
+    out("st <x>:          limit thinking to x centiseconds\n");
+    out("setboard <FEN>:  set board to a specified FEN string\n");
+    out("undo:            back up a half move\n");
+    out("remove:          back up a full move\n");
+    out("force:           disable computer moving\n");
+    out("auto:            computer plays both sides\n");
+    out("\n%s\n\n", SEPARATOR);
+    return DONE;
+}
+
+struct Command {
+    const char* word;
+    int prefix;  // 0: the whole line must equal the word; n: its first n characters
+    Next (*run)(char* line);
+};
+
+// In matching order.
+constexpr Command COMMANDS[] = {
+    {"quit", 0, cmd_quit},
+    {"exit", 0, cmd_quit},
+    {"diagram", 0, cmd_toggle_board},
+    {"d", 0, cmd_toggle_board},
+    {"perft", 5, cmd_perft},
+    {"new", 0, cmd_new},
+    {"xboard", 0, cmd_xboard},
+    {"white", 0, cmd_white},
+    {"black", 0, cmd_black},
+    {"force", 0, cmd_force},
+    {"holding", 7, cmd_holding},
+    {"variant", 7, cmd_variant},
+    {"undo", 4, cmd_undo},
+    {"remove", 5, cmd_remove},
+    {"edit", 4, cmd_edit},
+    {".", 1, cmd_leave_edit},
+    {"", 0, cmd_edit_line},  // edit-mode lines, whatever their first word
+    {"ping", 4, cmd_ping},
+    {"reset", 5, cmd_reset},
+    {"setboard", 8, cmd_setboard},
+    {".", 1, cmd_dot},
+    {"protover", 8, cmd_protover},
+    {"help", 0, cmd_help},
+};
+
+bool matches(const Command& command, const char* line) {
+    if (command.run == cmd_edit_line) return true;
+    if (command.prefix == 0) return std::strcmp(line, command.word) == 0;
+    return std::strncmp(line, command.word, command.prefix) == 0;
+}
+
+}  // namespace
+
+void dispatch_command(char* line) {
+    if (!std::strstr(line, "setboard"))
+        for (char* p = line; *p; ++p)
+            if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
+    for (const Command& command : COMMANDS) {
+        if (!matches(command, line)) continue;
+        if (command.run(line) != PASS) return;
+    }
+    if (xboard_mode == 0) out("Illegal move: %s\n", line);
+}
+
+}  // namespace tarvo

@@ -1,0 +1,219 @@
+// Start-up, the main loop, typed moves, the game record and shutdown.
+#include "interface/main_loop.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "board/attacks.h"
+#include "board/diagram.h"
+#include "board/make_move.h"
+#include "board/move_gen.h"
+#include "board/notation.h"
+#include "interface/commands.h"
+#include "interface/output.h"
+#include "interface/platform.h"
+
+namespace tarvo {
+
+int show_board = 1;
+int force_mode = 0;
+int edit_mode = 0;
+int edit_color = 0;
+int auto_play = 0;
+int fritz_mode = 0;
+int ponder_enabled = 1;
+int perft_depth = 4;
+char book_game_text[BOOK_GAME_TEXT_SIZE];
+char input_line[INPUT_LINE_SIZE];
+
+int computer_side = BLACK;
+int xboard_mode = 0;
+
+namespace {
+
+bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+void startup() {
+    // Output is made unbuffered before anything is printed: a stream's
+    // buffering can only be chosen before its first use.
+    platform_init();
+    init_hash_keys();
+    variant = VARIANT_NORMAL;
+    select_piece_values(VARIANT_NORMAL);
+    out("\nTarvo version 4.3TK ZV, a chess engine for normal chess and its variants\n");
+    reset_game();
+    compute_hashes();
+    ply = 0;
+    xboard_mode = 0;
+    computer_side = BLACK;
+    ponder_enabled = 1;
+    game_phase = PHASE_OPENING;
+    clear_game_record();
+    for (auto& m : game_moves) m = NO_MOVE;
+    for (auto& r : game_undo) r = UndoRecord{};
+}
+
+void dispatch_line(char* line) {
+    if (!edit_mode && looks_like_move(line)) {
+        play_typed_move(line);
+        return;
+    }
+    dispatch_command(line);
+}
+
+void input_step() {
+    if (xboard_mode == 0) {
+        if (show_board) {
+            out("\n");
+            print_board(stdout, 1 - computer_side);
+        }
+        if (auto_play) {
+            dispatch_line(input_line);
+            return;
+        }
+        out("Tarvo: ");
+    } else if (auto_play) {
+        dispatch_line(input_line);
+        return;
+    }
+    if (!read_input_line()) shutdown_engine();
+    dispatch_line(input_line);
+}
+
+}  // namespace
+
+[[noreturn]] void run_engine() {
+    startup();
+    for (;;) {
+        // Decision point: when engine_to_move() the engine thinks and plays;
+        // that step arrives with the search, so for now every pass reads the
+        // next line.
+        input_step();
+    }
+}
+
+bool engine_to_move() {
+    if (edit_mode) return false;
+    if (computer_side != side_to_move && !auto_play) return false;
+    return !force_mode;
+}
+
+bool read_input_line() {
+    int length = 0;
+    int c = read_input_char();
+    if (c < 0) return false;
+    for (; c >= 0 && c != '\n'; c = read_input_char())
+        if (length < INPUT_LINE_SIZE - 1) input_line[length++] = static_cast<char>(c);
+    if (length > 0 && input_line[length - 1] == '\r') --length;
+    input_line[length] = '\0';
+    return true;
+}
+
+bool looks_like_move(const char* line) {
+    if (!is_alpha(line[0]) || !line[1] || !line[2] || !line[3]) return false;
+    return (is_digit(line[1]) || line[1] == '@') && is_alpha(line[2]) && is_digit(line[3]);
+}
+
+bool play_typed_move(const char* line) {
+    Move list[MAX_MOVES];
+    int n;
+    if (variant == VARIANT_LOSERS) {
+        // A capture, when one is legal, is compulsory.
+        captures_only = 1;
+        generate_moves(list);
+        n = move_count;
+        bool legal_capture = false;
+        for (int i = 0; i < n && !legal_capture; ++i) {
+            make_move(list, i);
+            legal_capture = move_was_legal(list, i, 1);
+            unmake_move(list, i);
+        }
+        captures_only = 0;
+        if (!legal_capture) {
+            generate_moves(list);
+            n = move_count;
+        }
+    } else {
+        if (variant != VARIANT_SUICIDE) captures_only = 0;
+        generate_moves(list);
+        n = move_count;
+    }
+
+    for (int i = 0; i < n; ++i) {
+        char text[MOVE_TEXT_SIZE];
+        format_move_coord(list[i], text);
+        if (strcasecmp(text, line) != 0) continue;
+        make_move(list, i);
+        const int legal = move_was_legal(list, i, 1);
+        unmake_move(list, i);
+        if (!legal) continue;
+        record_game_move(list, i);
+        if (show_board) {
+            out("\n");
+            print_board(stdout, 1 - computer_side);
+        }
+        return true;
+    }
+    out("Illegal move: %s\n", line);
+    return false;
+}
+
+void record_game_move(const Move* list, int i) {
+    if (game_ply == MAX_GAME_MOVES) {
+        // The record is full: the oldest move leaves it, so that the game can
+        // go on and the latest moves can still be taken back.
+        std::memmove(game_moves, game_moves + 1, (MAX_GAME_MOVES - 1) * sizeof game_moves[0]);
+        std::memmove(game_undo, game_undo + 1, (MAX_GAME_MOVES - 1) * sizeof game_undo[0]);
+        std::memmove(game_hashes, game_hashes + 1, (MAX_GAME_MOVES - 1) * sizeof game_hashes[0]);
+        --game_ply;
+    }
+    char text[MOVE_TEXT_SIZE];
+    format_move_coord(list[i], text);
+    game_hashes[game_ply] = hash;
+    game_moves[game_ply] = list[i];
+    ply = 0;
+    make_move(list, i);
+    game_undo[game_ply] = undo_stack[0];
+    ++game_ply;
+    rebuild_piece_list();
+    if (book_ply < 40) {
+        const size_t used = std::strlen(book_game_text);
+        if (used + std::strlen(text) < sizeof book_game_text) std::strcat(book_game_text, text);
+    }
+    ++book_ply;
+}
+
+void take_back_game_move() {
+    if (game_ply == 0) return;
+    --game_ply;
+    UndoRecord record = game_undo[game_ply];
+    // The piece list has been rebuilt since the move was made, so the slot the
+    // record names for the restored victim may now belong to another piece;
+    // the rebuilt list has no holes, and its first free slot serves instead.
+    if (record.captured_slot) record.captured_slot = piece_count + 1;
+    undo_stack[0] = record;
+    ply = 1;
+    unmake_move(game_moves, game_ply);
+    rebuild_piece_list();
+}
+
+void clear_game_record() {
+    game_ply = 0;
+    game_hashes[0] = hash;
+}
+
+void print_result_line(int result) {
+    switch (result) {
+        case RESULT_BLACK_MATES: out("0-1 {Black Mates}\n"); break;
+        case RESULT_WHITE_MATES: out("1-0 {White Mates}\n"); break;
+        case RESULT_FIFTY_MOVES: out("1/2-1/2 {Fifty move rule}\n"); break;
+        case RESULT_REPETITION: out("1/2-1/2 {3 fold repetition}\n"); break;
+        default: out("1/2-1/2 {Draw}\n"); break;
+    }
+}
+
+[[noreturn]] void shutdown_engine() { std::exit(0); }
+
+}  // namespace tarvo

@@ -1,0 +1,52 @@
+// POSIX implementation of the platform layer. Input is read straight from
+// descriptor 0, one byte at a time, so that no characters ever wait in a
+// library buffer where a poll of the descriptor could not see them.
+#include "interface/platform.h"
+
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <cerrno>
+
+#include <unistd.h>
+
+namespace tarvo {
+
+namespace {
+int pushed_back = -1;  // -1: nothing pushed back
+}
+
+void platform_init() { std::setvbuf(stdout, nullptr, _IONBF, 0); }
+
+int read_input_char() {
+    if (pushed_back >= 0) {
+        int c = pushed_back;
+        pushed_back = -1;
+        return c;
+    }
+    unsigned char c;
+    for (;;) {
+        ssize_t got = read(STDIN_FILENO, &c, 1);
+        if (got == 1) return c;
+        if (got < 0 && errno == EINTR) continue;
+        return -1;
+    }
+}
+
+void push_back_input_char(int c) { pushed_back = c; }
+
+void ignore_interrupt_signal() { std::signal(SIGINT, SIG_IGN); }
+
+int64_t wall_clock_ms() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+int64_t process_clock_ms() {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+}  // namespace tarvo

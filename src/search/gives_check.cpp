@@ -1,0 +1,109 @@
+// gives_check: direct checks by the moved piece, discovered checks along the
+// line through its origin.
+#include "search/gives_check.h"
+
+#include "board/attacks.h"
+
+namespace tarvo {
+
+namespace {
+
+constexpr int KNIGHT_JUMPS[8] = {10, -10, 14, -14, 23, -23, 25, -25};
+
+enum Line { NO_LINE, FILE_LINE, RANK_LINE, A1H8_LINE, A8H1_LINE };
+
+inline int line_step(Line line, int from_sq, int towards) {
+    int step = 0;
+    switch (line) {
+        case FILE_LINE: step = 12; break;
+        case RANK_LINE: step = 1; break;
+        case A1H8_LINE: step = 13; break;
+        case A8H1_LINE: step = 11; break;
+        case NO_LINE: break;
+    }
+    return towards > from_sq ? step : -step;
+}
+
+// First empty-square walk from the king towards sq; true when it reaches sq.
+inline bool sees(int king_sq, int sq, Line line) {
+    const int step = line_step(line, king_sq, sq);
+    int t = king_sq + step;
+    while (board[t] == EMPTY) t += step;
+    return t == sq;
+}
+
+inline Line straight_line(int a, int b) {
+    if (file_of[a] == file_of[b]) return FILE_LINE;
+    if (rank_of[a] == rank_of[b]) return RANK_LINE;
+    return NO_LINE;
+}
+
+inline Line diagonal_line(int a, int b) {
+    if (diag_a1h8[a] == diag_a1h8[b]) return A1H8_LINE;
+    if (diag_a8h1[a] == diag_a8h1[b]) return A8H1_LINE;
+    return NO_LINE;
+}
+
+}  // namespace
+
+int gives_check(const Move* list, int i) {
+    if (variant == VARIANT_SUICIDE) return 0;
+    const Move& m = list[i];
+    const int defender = side_to_move;
+    const int mover = defender ^ 1;
+    const int king_sq = defender == WHITE ? white_king_square : black_king_square;
+    const int to = m.target, from = m.from;
+    const int p = board[to];
+
+    switch (piece_kind(p)) {
+        case 1:  // pawn
+            if (mover == WHITE ? (king_sq == to + 11 || king_sq == to + 13)
+                               : (king_sq == to - 11 || king_sq == to - 13))
+                return 1;
+            break;
+        case 2:  // knight
+            for (int d : KNIGHT_JUMPS)
+                if (king_sq == to + d) return 1;
+            break;
+        case 3:  // king
+            if (m.castled) return is_attacked(king_sq, mover);
+            break;
+        case 4: {  // rook
+            Line line = straight_line(king_sq, to);
+            if (line != NO_LINE && sees(king_sq, to, line)) return 1;
+            break;
+        }
+        case 5: {  // queen
+            Line line = straight_line(king_sq, to);
+            if (line == NO_LINE) line = diagonal_line(king_sq, to);
+            if (line != NO_LINE && sees(king_sq, to, line)) return 1;
+            break;
+        }
+        case 6: {  // bishop
+            Line line = diagonal_line(king_sq, to);
+            if (line != NO_LINE && sees(king_sq, to, line)) return 1;
+            break;
+        }
+        default: break;
+    }
+
+    if (from == 0) return 0;  // a drop uncovers nothing
+
+    Line line;
+    if (rank_of[from] == rank_of[king_sq]) line = RANK_LINE;
+    else if (file_of[from] == file_of[king_sq]) line = FILE_LINE;
+    else line = diagonal_line(king_sq, from);
+    if (line == NO_LINE) return 0;
+
+    const int step = line_step(line, king_sq, from);
+    int t = king_sq + step;
+    while (board[t] == EMPTY) t += step;
+    const int code = board[t];
+    if (!is_piece(code) || (code & 1) != mover) return 0;
+    const int kind = piece_kind(code);
+    if (kind == piece_kind(WHITE_QUEEN)) return 1;
+    const bool straight = line == RANK_LINE || line == FILE_LINE;
+    return kind == (straight ? piece_kind(WHITE_ROOK) : piece_kind(WHITE_BISHOP));
+}
+
+}  // namespace tarvo
