@@ -136,8 +136,10 @@ void make_move(const Move* list, int i) {
         if (pawn) {
             if (to - from == 24 || from - to == 24) ep_square = (from + to) / 2;
         } else if (moving == WHITE_KING) {
+            r.king_square_before = white_king_square;
             white_king_square = to;
         } else if (moving == BLACK_KING) {
+            r.king_square_before = black_king_square;
             black_king_square = to;
         }
         if (m.castled) {
@@ -232,9 +234,9 @@ void unmake_move(const Move* list, int i) {
             board[to] = captured;
             hash ^= hash_keys[g][to] ^ hash_keys[g][from];
             if (g == WHITE_KING)
-                white_king_square = from;
+                white_king_square = r.king_square_before;
             else if (g == BLACK_KING)
-                black_king_square = from;
+                black_king_square = r.king_square_before;
             if (m.castled) {
                 const RookJump jump = CASTLE_ROOK[m.castled];
                 const int rook = board[jump.destination];

@@ -95,6 +95,10 @@ struct UndoRecord {
     int captured_promoted;
     int ep_before;
     int fifty_before;
+    // The mover's king square before a king move. In suicide several kings
+    // may stand on the board (promotions to king) or none, so the square a
+    // king left is not always the square that was recorded.
+    int king_square_before;
 };
 
 namespace detail {

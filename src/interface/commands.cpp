@@ -220,6 +220,8 @@ Next cmd_ping(char* line) {
 }
 
 Next cmd_setboard(char* line) {
+    // The move counts of the previous game say nothing about the new position.
+    std::memset(moved_count, 0, sizeof moved_count);
     load_fen(std::strlen(line) > 9 ? line + 9 : "");
     // Moves of the previous position can no longer be taken back.
     clear_game_record();
