@@ -175,6 +175,7 @@ void record_game_move(const Move* list, int i) {
     game_moves[game_ply] = list[i];
     ply = 0;
     make_move(list, i);
+    ply = 0;  // between game moves the loop stands at ply 0
     game_undo[game_ply] = undo_stack[0];
     ++game_ply;
     rebuild_piece_list();

@@ -96,6 +96,24 @@ struct Snapshot {
         return s;
     }
     bool operator==(const Snapshot& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
+    // Names of the variables that differ, for failure messages.
+    std::string differences(const Snapshot& o) const {
+        std::string d;
+        auto check = [&](const char* name, const void* a, const void* b, size_t size) {
+            if (std::memcmp(a, b, size) != 0) d += std::string(name) + " ";
+        };
+        check("board", board_, o.board_, sizeof board_);
+        check("piece_square", piece_square_, o.piece_square_, sizeof piece_square_);
+        check("square_slot", square_slot_, o.square_slot_, sizeof square_slot_);
+        check("slot_promoted", slot_promoted_, o.slot_promoted_, sizeof slot_promoted_);
+        check("moved_count", moved_count_, o.moved_count_, sizeof moved_count_);
+        check("holdings", holdings_, o.holdings_, sizeof holdings_);
+        check("hand_value", hand_value_, o.hand_value_, sizeof hand_value_);
+        check("counters", &piece_count_, &o.piece_count_,
+              reinterpret_cast<const char*>(&hash_) - reinterpret_cast<const char*>(&piece_count_));
+        check("hashes", &hash_, &o.hash_, 2 * sizeof hash_);
+        return d;
+    }
 };
 
 // Coordinate texts of the generated moves, in list order.

@@ -1,0 +1,190 @@
+// Runs build/tarvo on the scripted sessions of tests/e2e/sessions and compares
+// its whole standard output with the expected lines, one test per file.
+//
+// Session file lines:
+//   # ...      comment
+//   > text     a line of standard input ("" after ">" gives an empty line)
+//   >| text    the last input, without a newline after it
+//   ~ regex    one output line matching the regular expression
+//   | text     one output line, literally (for lines that start with # > ~ |)
+//   @include name  the expected lines of sessions/name.part
+//   anything else: one output line, literally; a final "$" is dropped, so
+//   "Tarvo: $" stands for the prompt with its trailing space.
+// Standard input is closed after the last input line. Each session runs in a
+// fresh empty working directory and must end with status 0.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Expected {
+    bool regex;
+    std::string text;
+};
+
+struct Session {
+    std::string name;
+    std::string input;
+    std::vector<Expected> output;
+};
+
+Session load_session(const fs::path& path) {
+    Session s;
+    s.name = path.stem().string();
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("#", 0) == 0) continue;
+        if (line.rfind("@include ", 0) == 0) {
+            const Session part = load_session(path.parent_path() / (line.substr(9) + ".part"));
+            s.output.insert(s.output.end(), part.output.begin(), part.output.end());
+        } else if (line.rfind(">|", 0) == 0) {
+            s.input += line.substr(line.size() > 2 && line[2] == ' ' ? 3 : 2);
+        } else if (line.rfind(">", 0) == 0) {
+            s.input += line.substr(line.size() > 1 && line[1] == ' ' ? 2 : 1) + "\n";
+        } else if (line.rfind("~ ", 0) == 0) {
+            s.output.push_back({true, line.substr(2)});
+        } else if (line.rfind("| ", 0) == 0) {
+            s.output.push_back({false, line.substr(2)});
+        } else {
+            if (!line.empty() && line.back() == '$') line.pop_back();
+            s.output.push_back({false, line});
+        }
+    }
+    return s;
+}
+
+struct RunResult {
+    std::string output;
+    int status = -1;
+    bool timed_out = false;
+};
+
+RunResult run_engine(const std::string& input, const fs::path& workdir) {
+    int to_child[2], from_child[2];
+    if (pipe(to_child) != 0 || pipe(from_child) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(to_child[0], 0);
+        dup2(from_child[1], 1);
+        dup2(from_child[1], 2);
+        close(to_child[0]);
+        close(to_child[1]);
+        close(from_child[0]);
+        close(from_child[1]);
+        if (chdir(workdir.c_str()) != 0) _exit(127);
+        execl(TARVO_BINARY, TARVO_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(to_child[0]);
+    close(from_child[1]);
+    signal(SIGPIPE, SIG_IGN);
+    fcntl(to_child[1], F_SETFL, O_NONBLOCK);
+
+    RunResult result;
+    size_t written = 0;
+    int in_fd = to_child[1];
+    if (input.empty()) {
+        close(in_fd);
+        in_fd = -1;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        pollfd fds[2] = {{from_child[0], POLLIN, 0}, {in_fd, POLLOUT, 0}};
+        const int n = in_fd >= 0 ? 2 : 1;
+        if (std::chrono::steady_clock::now() > deadline) {
+            result.timed_out = true;
+            kill(pid, SIGKILL);
+            break;
+        }
+        if (poll(fds, n, 200) < 0) break;
+        if (n == 2 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            const ssize_t w = write(in_fd, input.data() + written, input.size() - written);
+            if (w > 0) written += static_cast<size_t>(w);
+            if (w < 0 || written == input.size()) {
+                close(in_fd);
+                in_fd = -1;
+            }
+        }
+        if (fds[0].revents & (POLLIN | POLLHUP)) {
+            char buffer[65536];
+            const ssize_t r = read(from_child[0], buffer, sizeof buffer);
+            if (r <= 0) break;
+            result.output.append(buffer, static_cast<size_t>(r));
+        }
+    }
+    if (in_fd >= 0) close(in_fd);
+    close(from_child[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            lines.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+std::vector<fs::path> session_files() {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(TARVO_SESSION_DIR))
+        if (entry.path().extension() == ".session") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class Sessions : public ::testing::TestWithParam<fs::path> {};
+
+TEST_P(Sessions, OutputMatches) {
+    const Session session = load_session(GetParam());
+    char dir_template[] = "/tmp/tarvo-e2e-XXXXXX";
+    const char* dir = mkdtemp(dir_template);
+    ASSERT_NE(dir, nullptr);
+    const RunResult run = run_engine(session.input, dir);
+    fs::remove_all(dir);
+    ASSERT_FALSE(run.timed_out) << "engine did not end; output so far:\n" << run.output;
+    EXPECT_EQ(run.status, 0);
+    const std::vector<std::string> actual = split_lines(run.output);
+    const size_t common = std::min(actual.size(), session.output.size());
+    for (size_t i = 0; i < common; ++i) {
+        const Expected& e = session.output[i];
+        const bool ok = e.regex ? std::regex_match(actual[i], std::regex(e.text)) : actual[i] == e.text;
+        ASSERT_TRUE(ok) << "output line " << i + 1 << "\n  expected: " << (e.regex ? "~ " : "") << e.text
+                        << "\n  actual:   " << actual[i] << "\nwhole output:\n" << run.output;
+    }
+    ASSERT_EQ(actual.size(), session.output.size()) << "whole output:\n" << run.output;
+}
+
+std::string session_name(const ::testing::TestParamInfo<fs::path>& info) {
+    std::string name = info.param.stem().string();
+    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(E2E, Sessions, ::testing::ValuesIn(session_files()), session_name);
+
+}  // namespace

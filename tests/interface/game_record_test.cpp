@@ -1,0 +1,135 @@
+// Game moves and take-backs through the game record, the decision point,
+// move-text recognition and the result lines.
+#include <csignal>
+#include <random>
+
+#include "interface/main_loop.h"
+#include "interface/platform.h"
+#include "support/board_fixture.h"
+
+namespace tarvo::test {
+namespace {
+
+// Random games in which pawns promote and promoted pieces are taken: every
+// take-back must give back exactly the position that stood before the move,
+// promoted flags and hands included.
+TEST(GameRecord, TakeBacksRestoreEveryPosition) {
+    struct Start {
+        const char* fen;
+        Variant variant;
+    } const starts[] = {
+        {"r3k2r/1P3pPp/2n2n2/8/8/2N2N2/1p3PpP/R3K2R w KQkq -", VARIANT_CRAZYHOUSE},
+        {"r3k2r/1P3pPp/2n2n2/8/8/2N2N2/1p3PpP/R3K2R w KQkq -", VARIANT_NORMAL},
+        {"rnbqkbnr/pPpppppp/8/8/8/8/PpPPPPPP/RNBQKBNR w - -", VARIANT_SUICIDE},
+    };
+    for (const Start& start : starts) {
+        for (unsigned seed = 1; seed <= 8; ++seed) {
+            setup(start.fen, start.variant);
+            clear_game_record();
+            std::mt19937 rng(seed);
+            std::vector<Snapshot> before;
+            for (int step = 0; step < 120; ++step) {
+                Move list[MAX_MOVES];
+                generate_moves(list);
+                const int n = move_count;
+                std::vector<int> legal;
+                for (int i = 0; i < n; ++i) {
+                    make_move(list, i);
+                    if (move_was_legal(list, i, 1)) legal.push_back(i);
+                    unmake_move(list, i);
+                }
+                if (legal.empty()) break;
+                before.push_back(Snapshot::take());
+                record_game_move(list, legal[rng() % legal.size()]);
+            }
+            ASSERT_EQ(game_ply, static_cast<int>(before.size()));
+            while (game_ply > 0) {
+                take_back_game_move();
+                ASSERT_TRUE(Snapshot::take() == before[game_ply]) << start.fen << " seed " << seed
+                                                                   << " back to move " << game_ply << ": "
+                                                                   << Snapshot::take().differences(before[game_ply]);
+            }
+        }
+    }
+}
+
+TEST(GameRecord, TakeBackOfAnEmptyRecordDoesNothing) {
+    setup_start();
+    clear_game_record();
+    const Snapshot start = Snapshot::take();
+    take_back_game_move();
+    EXPECT_TRUE(Snapshot::take() == start);
+    EXPECT_EQ(game_ply, 0);
+}
+
+TEST(MoveText, WhatCountsAsAMoveAttempt) {
+    struct Case {
+        const char* line;
+        bool move;
+    } const cases[] = {
+        {"e2e4", true},  {"E2E4", true},  {"e7e8q", true}, {"P@e4", true}, {"p@e4", true},
+        {"e2", false},   {"e2e", false},  {"new", false},  {"@e4", false}, {"22e4", false},
+        {"e2-e4", false}, {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(looks_like_move(c.line), c.move) << c.line;
+}
+
+TEST(MoveText, LosersRefusesQuietMovesWhenACaptureIsLegal) {
+    setup("4k3/8/8/3p4/4P3/8/8/4K3 w - -", VARIANT_LOSERS);
+    clear_game_record();
+    show_board = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(play_typed_move("e4e5"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Illegal move: e4e5\n");
+    EXPECT_EQ(captures_only, 0);
+    // A capture that is not legal does not force anything.
+    setup("4k3/4r3/8/8/3p4/8/4N3/4K3 w - -", VARIANT_LOSERS);
+    EXPECT_TRUE(play_typed_move("e1d1"));
+}
+
+TEST(DecisionPoint, WhenTheEngineIsToMove) {
+    setup_start();
+    edit_mode = force_mode = auto_play = 0;
+    computer_side = BLACK;
+    EXPECT_FALSE(engine_to_move());
+    computer_side = WHITE;
+    EXPECT_TRUE(engine_to_move());
+    force_mode = 1;
+    EXPECT_FALSE(engine_to_move());
+    force_mode = 0;
+    edit_mode = 1;
+    EXPECT_FALSE(engine_to_move());
+    edit_mode = 0;
+    computer_side = BLACK;
+    auto_play = 1;
+    EXPECT_TRUE(engine_to_move());
+    auto_play = 0;
+}
+
+TEST(ResultLines, EveryCode) {
+    struct Case {
+        int result;
+        const char* line;
+    } const cases[] = {
+        {RESULT_BLACK_MATES, "0-1 {Black Mates}\n"},
+        {RESULT_WHITE_MATES, "1-0 {White Mates}\n"},
+        {RESULT_FIFTY_MOVES, "1/2-1/2 {Fifty move rule}\n"},
+        {RESULT_REPETITION, "1/2-1/2 {3 fold repetition}\n"},
+        {RESULT_DRAW, "1/2-1/2 {Draw}\n"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStdout();
+        print_result_line(c.result);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
+    }
+}
+
+TEST(Platform, InterruptSignalIsIgnoredOnRequest) {
+    ignore_interrupt_signal();
+    std::raise(SIGINT);  // would end the test program if not ignored
+    SUCCEED();
+    std::signal(SIGINT, SIG_DFL);
+}
+
+}  // namespace
+}  // namespace tarvo::test
