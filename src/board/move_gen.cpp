@@ -75,14 +75,11 @@ void generate_moves(Move* __restrict list) {
             m.castled = castled;
             m.ep = ep;
         };
-        // One step onto t: quiet, capture, or the sight of the enemy king.
-        // Returns false when the generation must stop (king capture).
-        auto step = [&](int from, int to) -> bool {
-            int code = board[to];
+        // Arrival on an occupied or frame square: a capture, nothing, or the
+        // sight of the enemy king. Returns false when the generation must stop.
+        auto land = [&](int from, int to) -> bool {
+            const int code = board[to];
             switch (cls[code]) {
-                case FREE:
-                    if (!caps_only) push(from, to, EMPTY, 0, 0, 0);
-                    return true;
                 case ENEMY:
                     push(from, to, code, 0, 0, 0);
                     found = 1;
@@ -94,24 +91,18 @@ void generate_moves(Move* __restrict list) {
                     return true;
             }
         };
+        auto step = [&](int from, int to) -> bool {
+            if (board[to] != EMPTY) return land(from, to);
+            if (!caps_only) push(from, to, EMPTY, 0, 0, 0);
+            return true;
+        };
         auto slide = [&](int from, int dir) -> bool {
             int to = from + dir;
             while (board[to] == EMPTY) {
                 if (!caps_only) push(from, to, EMPTY, 0, 0, 0);
                 to += dir;
             }
-            int code = board[to];
-            switch (cls[code]) {
-                case ENEMY:
-                    push(from, to, code, 0, 0, 0);
-                    found = 1;
-                    return true;
-                case ENEMY_KING:
-                    king_capture = 1;
-                    return false;
-                default:
-                    return true;
-            }
+            return land(from, to);
         };
         // Promotions in the order queen, rook, bishop, knight, and in suicide the king.
         auto promotions = [&](int from, int to, int captured) {
