@@ -106,12 +106,12 @@ void generate_moves(Move* __restrict list) {
         };
         // Promotions in the order queen, rook, bishop, knight, and in suicide the king.
         auto promotions = [&](int from, int to, int captured) {
-            const int white_shift = side == WHITE ? 0 : 1;
-            push(from, to, captured, WHITE_QUEEN + white_shift, 0, 0);
-            push(from, to, captured, WHITE_ROOK + white_shift, 0, 0);
-            push(from, to, captured, WHITE_BISHOP + white_shift, 0, 0);
-            push(from, to, captured, WHITE_KNIGHT + white_shift, 0, 0);
-            if (suicide) push(from, to, captured, WHITE_KING + white_shift, 0, 0);
+            const int colour_shift = side == WHITE ? 0 : 1;
+            push(from, to, captured, WHITE_QUEEN + colour_shift, 0, 0);
+            push(from, to, captured, WHITE_ROOK + colour_shift, 0, 0);
+            push(from, to, captured, WHITE_BISHOP + colour_shift, 0, 0);
+            push(from, to, captured, WHITE_KNIGHT + colour_shift, 0, 0);
+            if (suicide) push(from, to, captured, WHITE_KING + colour_shift, 0, 0);
         };
 
         const int forward = side == WHITE ? 12 : -12;
