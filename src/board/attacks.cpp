@@ -38,6 +38,59 @@ int is_attacked(int sq, int side) {
     return 0;
 }
 
+int is_attacked_no_king(int sq, int side) {
+    const int shift = side == WHITE ? 0 : 1;
+    const int pawn = WHITE_PAWN + shift, knight = WHITE_KNIGHT + shift, rook = WHITE_ROOK + shift,
+              queen = WHITE_QUEEN + shift, bishop = WHITE_BISHOP + shift;
+    const int pawn_from = side == WHITE ? -11 : 11, pawn_from2 = side == WHITE ? -13 : 13;
+    if (board[sq + pawn_from] == pawn || board[sq + pawn_from2] == pawn) return 1;
+    for (int d : KNIGHT_JUMPS)
+        if (board[sq + d] == knight) return 1;
+    for (int d : DIAGONALS) {
+        int t = sq + d;
+        while (board[t] == EMPTY) t += d;
+        if (board[t] == bishop || board[t] == queen) return 1;
+    }
+    for (int d : STRAIGHTS) {
+        int t = sq + d;
+        while (board[t] == EMPTY) t += d;
+        if (board[t] == rook || board[t] == queen) return 1;
+    }
+    return 0;
+}
+
+int count_attackers(int sq, int side) {
+    if (!rank_of[sq]) return 0;
+    const int shift = side == WHITE ? 0 : 1;
+    const int pawn = WHITE_PAWN + shift, knight = WHITE_KNIGHT + shift, king = WHITE_KING + shift,
+              rook = WHITE_ROOK + shift, queen = WHITE_QUEEN + shift, bishop = WHITE_BISHOP + shift;
+    const int pawn_a = side == WHITE ? -11 : 11, pawn_b = side == WHITE ? -13 : 13;
+    constexpr int STRAIGHT_ORDER[4] = {12, -12, 1, -1};
+    constexpr int DIAGONAL_ORDER[4] = {11, -11, 13, -13};
+    int count = 0;
+    for (int d : STRAIGHT_ORDER) {
+        int t = sq + d;
+        if (board[t] == king) {
+            ++count;
+            break;
+        }
+        while (board[t] == EMPTY) t += d;
+        if (board[t] == rook || board[t] == queen) ++count;
+    }
+    for (int d : DIAGONAL_ORDER) {
+        int t = sq + d;
+        if (board[t] == king || (board[t] == pawn && (d == pawn_a || d == pawn_b))) {
+            ++count;
+            break;
+        }
+        while (board[t] == EMPTY) t += d;
+        if (board[t] == bishop || board[t] == queen) ++count;
+    }
+    for (int d : KNIGHT_JUMPS)
+        if (board[sq + d] == knight) ++count;
+    return count;
+}
+
 int in_check() {
     if (variant == VARIANT_SUICIDE) return 0;
     if (side_to_move == WHITE) return is_attacked(white_king_square, BLACK);

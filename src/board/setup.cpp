@@ -6,6 +6,7 @@
 
 #include "board/position.h"
 #include "board/random.h"
+#include "eval/evaluate.h"
 
 namespace tarvo {
 
@@ -218,6 +219,7 @@ void parse_holdings(const char* text) {
     std::memset(holdings, 0, sizeof holdings);
     hold_hash = HOLD_HASH_BASE;
     hand_value[0] = hand_value[1] = 0;
+    ecache_clear();
 
     const char* p = text;
     for (int group = 0; group < 2; ++group) {

@@ -1,12 +1,35 @@
-// Configuration values read from "tarvo.rc".
+// The settings read from "tarvo.rc" (or their defaults) and the reader.
 #pragma once
 
 namespace tarvo {
 
-constexpr int CONFIG_SIGNATURE_SIZE = 64;
+constexpr int CONFIG_SIGNATURE_SIZE = 32;
 
-// Short text naming the configuration in use, shown to a chess server on
-// "new"; "110" when no configuration file was read.
+extern int tt_size;                 // entries of each transposition table and of the quiescence table
+extern int ecache_size;             // entries of the evaluation cache
+extern int pn_max_nodes;            // node budget of the proof-number searches
+extern float eval_scale;            // factor for the configured king tables
+extern int zh_hand_scaling;         // crazyhouse table bonuses shrink with material in hand
+extern int razor_drops_on;          // quiet drops searched one ply shallower
+extern int drop_attack_pruning_on;  // drops at depth 1 pruned by attacker count
+extern int result_learning_on;      // "result" passes the outcome to book learning
+extern int razoring_on;             // razoring and futility pruning
+extern int single_reply_ext_on;     // single-reply extension
+extern int recapture_ext_on;        // recapture extension
+extern int zh_shelter_terms;        // crazyhouse king-shelter and development terms
+extern int zh_king_zone_term;       // crazyhouse king-zone term
+
+extern int config_loaded;  // the file was read
+// Decimal text summarising the switches, shown to a chess server on "new";
+// "110" when no configuration file was read.
 extern char config_signature[CONFIG_SIGNATURE_SIZE];
+
+// Reads "tarvo.rc" from the working directory or sets the defaults (printing
+// "No configuration file!\n"), then scales the king tables and allocates the
+// transposition tables and the evaluation cache.
+void read_config();
+// Applies eval_scale to the configured king tables (only when a file was
+// read) and builds the proximity grid.
+void scale_eval_tables();
 
 }  // namespace tarvo

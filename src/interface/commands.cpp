@@ -10,9 +10,12 @@
 #include "board/position.h"
 #include "board/setup.h"
 #include "config/config.h"
+#include "control/game_phase.h"
+#include "eval/evaluate.h"
 #include "interface/main_loop.h"
 #include "interface/output.h"
 #include "interface/platform.h"
+#include "search/tt.h"
 
 namespace tarvo {
 
@@ -59,17 +62,24 @@ void start_position() {
 Next cmd_new(char*) {
     if (xboard_mode) out("tellics set 1 Tarvo 4.3TK ZV (1998-07-15/%s)\n", config_signature);
     start_position();
+    if (!fritz_mode) {
+        tt_clear();
+        ecache_clear();
+    }
     force_mode = 0;
     auto_play = 0;
     computer_side = BLACK;
     game_ply = 0;
     game_hashes[0] = 0;
     book_game_text[0] = '\0';
+    reset_hand_piece_values();
     return DONE;
 }
 
 Next cmd_reset(char*) {
     start_position();
+    tt_clear();
+    ecache_clear();
     force_mode = 0;
     computer_side = BLACK;
     game_ply = 0;
@@ -103,6 +113,12 @@ Next cmd_force(char*) {
     return DONE;
 }
 
+Next cmd_eval(char*) {
+    classify_phase();
+    out("Eval: %d\n", evaluate());
+    return DONE;
+}
+
 Next cmd_holding(char* line) {
     parse_holdings(line);
     return DONE;
@@ -129,6 +145,8 @@ Next cmd_variant(char* line) {
     }
     captures_only = 0;
     compute_hashes();
+    tt_clear();
+    ecache_clear();
     return DONE;
 }
 
@@ -160,6 +178,7 @@ Next cmd_leave_edit(char*) {
     book_ply = 50;
     ep_square = 0;
     book_game_text[0] = '\0';
+    tt_clear();
     rebuild_piece_list();
     compute_hashes();
     clear_game_record();
@@ -223,6 +242,7 @@ Next cmd_setboard(char* line) {
     // The move counts of the previous game say nothing about the new position.
     std::memset(moved_count, 0, sizeof moved_count);
     load_fen(std::strlen(line) > 9 ? line + 9 : "");
+    tt_clear();
     // Moves of the previous position can no longer be taken back.
     clear_game_record();
     return DONE;
@@ -292,6 +312,7 @@ constexpr Command COMMANDS[] = {
     {"white", 0, cmd_white},
     {"black", 0, cmd_black},
     {"force", 0, cmd_force},
+    {"eval", 0, cmd_eval},
     {"holding", 7, cmd_holding},
     {"variant", 7, cmd_variant},
     {"undo", 4, cmd_undo},

@@ -6,6 +6,8 @@
 #include <strings.h>
 
 #include "board/attacks.h"
+#include "config/config.h"
+#include "config/table_allocation.h"
 #include "board/diagram.h"
 #include "board/make_move.h"
 #include "board/move_gen.h"
@@ -13,6 +15,7 @@
 #include "interface/commands.h"
 #include "interface/output.h"
 #include "interface/platform.h"
+#include "search/tt.h"
 
 namespace tarvo {
 
@@ -39,12 +42,14 @@ void startup() {
     // Output is made unbuffered before anything is printed: a stream's
     // buffering can only be chosen before its first use.
     platform_init();
+    read_config();
     init_hash_keys();
     variant = VARIANT_NORMAL;
     select_piece_values(VARIANT_NORMAL);
     out("\nTarvo version 4.3TK ZV, a chess engine for normal chess and its variants\n");
     reset_game();
     compute_hashes();
+    tt_clear();
     ply = 0;
     xboard_mode = 0;
     computer_side = BLACK;
@@ -215,6 +220,10 @@ void print_result_line(int result) {
     }
 }
 
-[[noreturn]] void shutdown_engine() { std::exit(0); }
+[[noreturn]] void shutdown_engine() {
+    free_hash_tables();
+    free_eval_cache();
+    std::exit(0);
+}
 
 }  // namespace tarvo

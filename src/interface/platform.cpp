@@ -37,6 +37,12 @@ void push_back_input_char(int c) { pushed_back = c; }
 
 void ignore_interrupt_signal() { std::signal(SIGINT, SIG_IGN); }
 
+uint64_t available_memory_bytes() {
+    const long pages = sysconf(_SC_AVPHYS_PAGES), page_size = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page_size <= 0) return 0;
+    return static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size);
+}
+
 int64_t wall_clock_ms() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);

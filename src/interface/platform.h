@@ -16,6 +16,8 @@ int read_input_char();
 void push_back_input_char(int c);
 // From now on the interrupt signal (SIGINT) is ignored.
 void ignore_interrupt_signal();
+// Bytes of physical memory free now, or 0 when unknown.
+uint64_t available_memory_bytes();
 // Wall-clock and processor time in milliseconds.
 int64_t wall_clock_ms();
 int64_t process_clock_ms();

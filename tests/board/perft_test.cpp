@@ -37,6 +37,10 @@ std::vector<PerftCase> load_cases() {
     return cases;
 }
 
+void PrintTo(const PerftCase& c, std::ostream* os) {
+    *os << c.variant << " " << c.fen << " " << c.hands << " depth " << c.depth;
+}
+
 class Perft : public ::testing::TestWithParam<PerftCase> {};
 
 TEST_P(Perft, MatchesReference) {

@@ -8,6 +8,8 @@
 //   ~ regex    one output line matching the regular expression
 //   | text     one output line, literally (for lines that start with # > ~ |)
 //   @include name  the expected lines of sessions/name.part
+//   @file name     a file written into the working directory before the run;
+//   + text         the lines that follow it ("+" alone for an empty line)
 //   anything else: one output line, literally; a final "$" is dropped, so
 //   "Tarvo: $" stands for the prompt with its trailing space.
 // Standard input is closed after the last input line. Each session runs in a
@@ -42,6 +44,7 @@ struct Session {
     std::string name;
     std::string input;
     std::vector<Expected> output;
+    std::vector<std::pair<std::string, std::string>> files;  // name, content
 };
 
 Session load_session(const fs::path& path) {
@@ -50,7 +53,11 @@ Session load_session(const fs::path& path) {
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("#", 0) == 0) continue;
-        if (line.rfind("@include ", 0) == 0) {
+        if (line.rfind("@file ", 0) == 0) {
+            s.files.emplace_back(line.substr(6), "");
+        } else if (line.rfind("+", 0) == 0 && !s.files.empty()) {
+            s.files.back().second += line.substr(line.size() > 1 && line[1] == ' ' ? 2 : 1) + "\n";
+        } else if (line.rfind("@include ", 0) == 0) {
             const Session part = load_session(path.parent_path() / (line.substr(9) + ".part"));
             s.output.insert(s.output.end(), part.output.begin(), part.output.end());
         } else if (line.rfind(">|", 0) == 0) {
@@ -164,6 +171,7 @@ TEST_P(Sessions, OutputMatches) {
     char dir_template[] = "/tmp/tarvo-e2e-XXXXXX";
     const char* dir = mkdtemp(dir_template);
     ASSERT_NE(dir, nullptr);
+    for (const auto& [name, content] : session.files) std::ofstream(fs::path(dir) / name) << content;
     const RunResult run = run_engine(session.input, dir);
     fs::remove_all(dir);
     ASSERT_FALSE(run.timed_out) << "engine did not end; output so far:\n" << run.output;

@@ -1,0 +1,16 @@
+// Allocation of the big tables whose sizes the configuration sets.
+#pragma once
+
+namespace tarvo {
+
+// tt_table2, tt_table1 and qhash_table, zero-filled, with their report lines;
+// prints "Out of memory allocating hashtables.\n" and exits with status 1
+// when they cannot be had.
+void allocate_hash_tables();
+// The evaluation cache, zero-filled, with its report line; prints
+// "Out of memory allocating ECache.\n" and exits with status 1 on failure.
+void allocate_eval_cache();
+void free_hash_tables();
+void free_eval_cache();
+
+}  // namespace tarvo
