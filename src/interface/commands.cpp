@@ -14,8 +14,16 @@
 #include "eval/evaluate.h"
 #include "interface/main_loop.h"
 #include "interface/output.h"
+#include "interface/engine_move.h"
 #include "interface/platform.h"
+#include "control/clock.h"
+#include "control/driver.h"
+#include "partner/partner.h"
+#include "search/search.h"
 #include "search/tt.h"
+
+#include <climits>
+#include <cstdint>
 
 namespace tarvo {
 
@@ -28,6 +36,140 @@ int ping_number = 0;  // a "ping" without a readable number answers with the las
 enum Next { DONE, PASS };
 
 Next cmd_quit(char*) { shutdown_engine(); }
+
+Next cmd_exit(char*) {
+    if (!analyzing) shutdown_engine();
+    analyzing = 0;
+    pondering = 0;
+    move_time = 0;
+    return DONE;
+}
+
+// A number read from text, or false when none scans; values beyond the int
+// range are kept at its ends.
+bool scan_int(const char* text, int* value) {
+    long long v;
+    if (std::sscanf(text, "%lld", &v) != 1) return false;
+    *value = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+    return true;
+}
+
+// The text after the command word and one blank ("" when the line is shorter).
+const char* argument(const char* line, size_t word_length) {
+    return std::strlen(line) > word_length ? line + word_length + 1 : "";
+}
+
+int clamp_to_int(int64_t v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v); }
+
+Next cmd_nodes(char*) {
+    const double share = nodes ? static_cast<double>(qnodes) * 3.0 / nodes * 3.0 * 100.0 : 0.0;
+    out("Number of nodes: %ld (%0.2f%% qnodes)\n", static_cast<long>(3 * static_cast<int64_t>(nodes)), share);
+    return DONE;
+}
+
+Next cmd_nps(char*) {
+    const double t = decision_seconds();
+    if (t > 0)
+        out("NPS: %ld\n", static_cast<long>(static_cast<double>(3 * static_cast<int64_t>(nodes)) / t));
+    else
+        out("NPS: N/A\n");
+    return DONE;
+}
+
+Next cmd_post(char*) {
+    post_thinking = xboard_mode ? 1 : !post_thinking;
+    return DONE;
+}
+
+Next cmd_nopost(char*) {
+    post_thinking = 0;
+    return DONE;
+}
+
+Next cmd_accept(char*) { return DONE; }
+
+Next cmd_hard(char*) {
+    ponder_enabled = 1;
+    return DONE;
+}
+
+Next cmd_easy(char*) {
+    ponder_enabled = 0;
+    return DONE;
+}
+
+Next cmd_go(char*) {
+    computer_side = side_to_move;
+    force_mode = 0;
+    return DONE;
+}
+
+Next cmd_time(char* line) {
+    int value;
+    if (scan_int(argument(line, 4), &value)) time_left = value;
+    return DONE;
+}
+
+Next cmd_otim(char* line) {
+    int value;
+    if (scan_int(argument(line, 4), &value)) opp_time_left = value;
+    return DONE;
+}
+
+// "level moves minutes increment" or "level moves minutes:seconds increment".
+// Both clocks start at the base time, with 59 seconds to the minute.
+Next cmd_level(char* line) {
+    const char* text = argument(line, 5);
+    long long moves = tc_moves, minutes = tc_minutes, seconds = tc_seconds, increment = tc_increment;
+    if (std::strchr(text, ':'))
+        std::sscanf(text, "%lld %lld:%lld %lld", &moves, &minutes, &seconds, &increment);
+    else
+        std::sscanf(text, "%lld %lld %lld", &moves, &minutes, &increment);
+    // Each number is kept between 0 and a million, so that no clock sum can overflow.
+    auto sane = [](long long v) { return static_cast<int>(v < 0 ? 0 : v > 1000000 ? 1000000 : v); };
+    tc_moves = sane(moves);
+    tc_minutes = sane(minutes);
+    tc_seconds = sane(seconds);
+    tc_increment = sane(increment);
+    int64_t base = static_cast<int64_t>(tc_minutes) * 5900;
+    if (std::strchr(text, ':')) base += static_cast<int64_t>(tc_seconds) * 100;
+    opp_time_left = clamp_to_int(base);
+    fixed_move_time = 0;
+    time_bank = 0;
+    time_left = opp_time_left;
+    return DONE;
+}
+
+Next cmd_rating(char* line) {
+    long long own = 0, opponent = 0;
+    std::sscanf(argument(line, 6), "%lld %lld", &own, &opponent);
+    if (own == 0) own = 2000;
+    if (opponent == 0) opponent = 2000;
+    return DONE;
+}
+
+// Seconds per move; a number that does not scan, or a negative one, leaves
+// the setting as it was.
+Next cmd_st(char* line) {
+    int seconds;
+    if (scan_int(argument(line, 2), &seconds) && seconds >= 0)
+        fixed_move_time = seconds > INT_MAX / 100 ? INT_MAX / 100 * 100 : seconds * 100;
+    return DONE;
+}
+
+// The depth limit, kept between 1 and the deepest the search records hold.
+Next cmd_sd(char* line) {
+    int depth;
+    if (scan_int(argument(line, 2), &depth))
+        max_depth = depth < 1 ? 1 : depth > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH : depth;
+    out("New max depth set to: %d\n", max_depth);
+    return DONE;
+}
+
+Next cmd_rejected(char*) {
+    out("Interface does not support a required feature...expect trouble.\n");
+    return DONE;
+}
 
 Next cmd_toggle_board(char*) {
     show_board = !show_board;
@@ -61,16 +203,29 @@ void start_position() {
 
 Next cmd_new(char*) {
     if (xboard_mode) out("tellics set 1 Tarvo 4.3TK ZV (1998-07-15/%s)\n", config_signature);
+    if (analyzing) {
+        reset_game();
+        compute_hashes();
+        game_ply = 0;
+        return DONE;
+    }
     start_position();
     if (!fritz_mode) {
         tt_clear();
         ecache_clear();
     }
+    told_trade_freely = 1;
     force_mode = 0;
+    must_sit = 0;
+    go_fast = 0;
+    partner_dead = 0;
+    partner_must_sit = 0;
     auto_play = 0;
+    fixed_move_time = 0;
     computer_side = BLACK;
     game_ply = 0;
     game_hashes[0] = 0;
+    moves_until_sit = 0;
     book_game_text[0] = '\0';
     reset_hand_piece_values();
     return DONE;
@@ -81,6 +236,7 @@ Next cmd_reset(char*) {
     tt_clear();
     ecache_clear();
     force_mode = 0;
+    fixed_move_time = 0;
     computer_side = BLACK;
     game_ply = 0;
     book_game_text[0] = '\0';
@@ -303,16 +459,29 @@ struct Command {
 // In matching order.
 constexpr Command COMMANDS[] = {
     {"quit", 0, cmd_quit},
-    {"exit", 0, cmd_quit},
+    {"exit", 0, cmd_exit},
     {"diagram", 0, cmd_toggle_board},
     {"d", 0, cmd_toggle_board},
     {"perft", 5, cmd_perft},
     {"new", 0, cmd_new},
     {"xboard", 0, cmd_xboard},
+    {"nodes", 0, cmd_nodes},
+    {"nps", 0, cmd_nps},
+    {"post", 0, cmd_post},
+    {"nopost", 0, cmd_nopost},
+    {"random", 0, cmd_accept},
+    {"hard", 0, cmd_hard},
+    {"easy", 0, cmd_easy},
+    {"?", 0, cmd_accept},  // a search in progress has already been stopped by the input
     {"white", 0, cmd_white},
     {"black", 0, cmd_black},
     {"force", 0, cmd_force},
     {"eval", 0, cmd_eval},
+    {"go", 0, cmd_go},
+    {"time", 4, cmd_time},
+    {"otim", 4, cmd_otim},
+    {"level", 5, cmd_level},
+    {"rating", 6, cmd_rating},
     {"holding", 7, cmd_holding},
     {"variant", 7, cmd_variant},
     {"undo", 4, cmd_undo},
@@ -320,11 +489,16 @@ constexpr Command COMMANDS[] = {
     {"edit", 4, cmd_edit},
     {".", 1, cmd_leave_edit},
     {"", 0, cmd_edit_line},  // edit-mode lines, whatever their first word
+    {"st", 2, cmd_st},
+    {"result", 6, cmd_accept},
     {"ping", 4, cmd_ping},
     {"reset", 5, cmd_reset},
     {"setboard", 8, cmd_setboard},
     {".", 1, cmd_dot},
+    {"sd", 2, cmd_sd},
     {"protover", 8, cmd_protover},
+    {"accepted", 8, cmd_accept},
+    {"rejected", 8, cmd_rejected},
     {"help", 0, cmd_help},
 };
 

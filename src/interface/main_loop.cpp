@@ -12,7 +12,10 @@
 #include "board/make_move.h"
 #include "board/move_gen.h"
 #include "board/notation.h"
+#include "control/driver.h"
 #include "interface/commands.h"
+#include "interface/engine_move.h"
+#include "partner/partner.h"
 #include "interface/output.h"
 #include "interface/platform.h"
 #include "search/tt.h"
@@ -68,6 +71,18 @@ void dispatch_line(char* line) {
     dispatch_command(line);
 }
 
+// Under xboard the engine thinks while it waits for the next line: on the
+// opponent's time, while it must sit, and in analysis. The search returns as
+// soon as input arrives.
+void ponder_until_input() {
+    const bool wanted = must_sit || (ponder_enabled && !edit_mode && !force_mode && game_ply > 0) || analyzing;
+    if (!wanted || game_result != RESULT_NONE || auto_play) return;
+    pondering = 1;
+    decide_move();
+    pondering = 0;
+    ply = 0;
+}
+
 void input_step() {
     if (xboard_mode == 0) {
         if (show_board) {
@@ -79,9 +94,12 @@ void input_step() {
             return;
         }
         out("Tarvo: ");
-    } else if (auto_play) {
-        dispatch_line(input_line);
-        return;
+    } else {
+        ponder_until_input();
+        if (auto_play) {
+            dispatch_line(input_line);
+            return;
+        }
     }
     if (!read_input_line()) shutdown_engine();
     dispatch_line(input_line);
@@ -92,9 +110,8 @@ void input_step() {
 [[noreturn]] void run_engine() {
     startup();
     for (;;) {
-        // Decision point: when engine_to_move() the engine thinks and plays;
-        // that step arrives with the search, so for now every pass reads the
-        // next line.
+        // The decision point.
+        if (engine_to_move()) think_step();
         input_step();
     }
 }

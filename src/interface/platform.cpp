@@ -8,6 +8,7 @@
 #include <ctime>
 #include <cerrno>
 
+#include <poll.h>
 #include <unistd.h>
 
 namespace tarvo {
@@ -34,6 +35,16 @@ int read_input_char() {
 }
 
 void push_back_input_char(int c) { pushed_back = c; }
+
+int input_ready() {
+    if (pushed_back >= 0) return 1;
+    pollfd fd = {STDIN_FILENO, POLLIN, 0};
+    for (;;) {
+        const int n = poll(&fd, 1, 0);
+        if (n < 0 && errno == EINTR) continue;
+        return n != 0;  // readable, ended, failed, or an error of poll itself
+    }
+}
 
 void ignore_interrupt_signal() { std::signal(SIGINT, SIG_IGN); }
 

@@ -14,6 +14,10 @@ void platform_init();
 int read_input_char();
 // Gives c back to the input; the next read_input_char returns it.
 void push_back_input_char(int c);
+// Without waiting: 1 when a character can be read now (a pushed-back one, or
+// data on standard input), also when the input has ended or fails, so that a
+// reader then sees the end; 0 when reading would wait.
+int input_ready();
 // From now on the interrupt signal (SIGINT) is ignored.
 void ignore_interrupt_signal();
 // Bytes of physical memory free now, or 0 when unknown.

@@ -36,7 +36,38 @@ extern TTEntry* tt_table1;
 extern TTEntry* tt_table2;
 extern QHashEntry* qhash_table;
 
+// Probes, hits and stores of all three tables, zeroed before each decision.
+extern uint32_t tt_probes, tt_hits, tt_stores;
+
+// What a probe of the main tables found for the position on the board.
+struct TTProbe {
+    int found;         // an entry matched
+    int bound;         // BOUND_UPPER, BOUND_LOWER or BOUND_EXACT
+    int depth;
+    int move_index;
+    int threat;        // the entry's threat bit
+    int stored_score;  // as stored
+    int score;         // corrected for the distance to mate at the current ply
+};
+
+// Looks up tt_table1, then tt_table2 (only when table 1 does not match).
+TTProbe tt_probe();
+// Files the result of a search of the current position with window (alpha, beta).
+void tt_store(int score, int alpha, int beta, int move_index, int threat, int depth);
 // Sets every byte of tt_table1 and tt_table2 to zero.
 void tt_clear();
+// Sets every byte of tt_table1 to zero.
+void tt_clear_table1();
+
+// The quiescence table: a probe that matches hash, hold hash and side.
+struct QHashProbe {
+    int found;
+    int bound;
+    int move_index;  // 500 for stand pat, -1 when none was stored
+    int score;
+};
+QHashProbe qhash_probe();
+// Overwrites the entry; move_index -1 is stored as 65535.
+void qhash_store(int score, int bound, int move_index);
 
 }  // namespace tarvo

@@ -35,9 +35,11 @@ TEST(EvalCache, HitGivesTheStoredWhiteViewWithTheSideToMoveSign) {
 
 TEST(EvalCache, DifferentHandsNeverShareAResult) {
     prepare_eval();
-    // Without hand scaling the two scores differ by exactly the queen in hand.
-    const int saved_scaling = zh_hand_scaling;
+    // Without hand scaling and the king-zone term the two scores differ by
+    // exactly the queen in hand.
+    const int saved_scaling = zh_hand_scaling, saved_zone = zh_king_zone_term;
     zh_hand_scaling = 0;
+    zh_king_zone_term = 0;
     setup("4k3/8/8/8/8/8/8/4K3 w - -", VARIANT_CRAZYHOUSE, "[Q] []");
     hand_value[0] = 450;
     const int with_queen = fresh_score(evaluate);
@@ -50,6 +52,7 @@ TEST(EvalCache, DifferentHandsNeverShareAResult) {
     EXPECT_EQ(ecache_hits, 0u);
     EXPECT_EQ(with_queen - without, 450);
     zh_hand_scaling = saved_scaling;
+    zh_king_zone_term = saved_zone;
 }
 
 TEST(EvalCache, OneEntryStillScoresCorrectly) {

@@ -1,0 +1,111 @@
+// The search signature: fixed positions of every variant searched to a fixed
+// depth; prints the sum of the raw node counters ("Bench: N"). With
+// --expect FILE it compares the sum with the number in FILE and fails on a
+// difference, so that any change in search or evaluation shows at once.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/position.h"
+#include "board/setup.h"
+#include "config/config.h"
+#include "config/table_allocation.h"
+#include "control/clock.h"
+#include "control/driver.h"
+#include "eval/evaluate.h"
+#include "interface/main_loop.h"
+#include "search/search.h"
+#include "search/tt.h"
+
+namespace {
+
+using namespace tarvo;
+
+struct BenchPosition {
+    Variant variant;
+    bool giveaway;
+    const char* fen;
+    const char* hands;
+    int depth;
+};
+
+const BenchPosition POSITIONS[] = {
+    {VARIANT_NORMAL, false, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", nullptr, 9},
+    {VARIANT_NORMAL, false, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", nullptr, 7},
+    {VARIANT_NORMAL, false, "r2q1rk1/pp1nbppp/2p1pn2/3p4/2PP1B2/2N1PN2/PP3PPP/R2QKB1R w KQ -", nullptr, 8},
+    {VARIANT_NORMAL, false, "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", nullptr, 12},
+    {VARIANT_CRAZYHOUSE, false, "r1bqk2r/ppp3pp/5n2/2b1p3/4P3/2N2N2/PPP2PPP/R1BQK2R w KQkq -", "[NPP] [bp]", 6},
+    {VARIANT_CRAZYHOUSE, false, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", nullptr, 7},
+    {VARIANT_BUGHOUSE, false, "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -", "[P] [n]", 6},
+    {VARIANT_SUICIDE, false, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - -", nullptr, 9},
+    {VARIANT_SUICIDE, true, "r3k2r/pppbqppp/2np2n1/4p3/4P3/2NP2N1/PPPBQPPP/R3K2R b KQkq -", nullptr, 8},
+    {VARIANT_LOSERS, false, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", nullptr, 7},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* expect_file = nullptr;
+    if (argc == 3 && std::strcmp(argv[1], "--expect") == 0) expect_file = argv[2];
+
+    // The engine's own lines are not wanted here.
+    std::fflush(stdout);
+    const int saved_stdout = dup(1);
+    const int null_fd = open("/dev/null", O_WRONLY);
+    dup2(null_fd, 1);
+
+    tt_size = 1 << 18;
+    ecache_size = 1 << 16;
+    allocate_hash_tables();
+    allocate_eval_cache();
+    init_hash_keys();
+    xboard_mode = 0;
+    post_thinking = 0;
+    fixed_move_time = 1000000000;
+    computer_side = BLACK;
+
+    uint64_t total = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (const BenchPosition& p : POSITIONS) {
+        variant = p.variant;
+        giveaway_rules = p.giveaway;
+        select_piece_values(p.variant);
+        reset_game();
+        std::memset(moved_count, 0, sizeof moved_count);
+        load_fen(p.fen);
+        if (p.hands) parse_holdings(p.hands);
+        clear_game_record();
+        tt_clear();
+        std::memset(qhash_table, 0, static_cast<size_t>(tt_size) * sizeof(QHashEntry));
+        ecache_clear();
+        max_depth = p.depth;
+        game_result = RESULT_NONE;
+        decide_move();
+        ply = 0;
+        total += nodes;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    std::fflush(stdout);
+    dup2(saved_stdout, 1);
+    std::printf("Bench: %llu\n", static_cast<unsigned long long>(total));
+    std::fflush(stdout);
+    std::fprintf(stderr, "%.2f s, %.0f nodes per second\n", seconds, seconds > 0 ? 3.0 * total / seconds : 0.0);
+    if (!expect_file) return 0;
+    unsigned long long expected = 0;
+    std::FILE* f = std::fopen(expect_file, "r");
+    if (!f || std::fscanf(f, "%llu", &expected) != 1) {
+        std::printf("Cannot read the expected signature from %s\n", expect_file);
+        return 2;
+    }
+    std::fclose(f);
+    if (expected != total) {
+        std::printf("Signature changed: expected %llu\n", expected);
+        return 1;
+    }
+    return 0;
+}

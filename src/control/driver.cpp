@@ -1,0 +1,309 @@
+// decide_move: the single reply, the book, the phase and the time allotment,
+// then iterative deepening with aspiration windows around the root search,
+// result detection and the ICS statistics lines.
+#include "control/driver.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "board/attacks.h"
+#include "board/make_move.h"
+#include "board/move_gen.h"
+#include "board/notation.h"
+#include "book/book.h"
+#include "book/learning.h"
+#include "control/clock.h"
+#include "control/game_phase.h"
+#include "eval/evaluate.h"
+#include "interface/main_loop.h"
+#include "interface/output.h"
+#include "interface/platform.h"
+#include "proof/proof_search.h"
+#include "search/ordering.h"
+#include "search/root_search.h"
+#include "search/search.h"
+#include "search/tt.h"
+#include "suicide_tables/egtb.h"
+
+namespace tarvo {
+
+int iteration_depth;
+int completed_depth;
+int root_score;
+int root_best_index = -1;
+int root_legal_moves;
+int root_fail_low;
+int root_excluded[MAX_MOVES];
+int exclusions_off;
+int forced_mate_seen;
+char pv_text[THINKING_TEXT_SIZE];
+int max_depth = 40;
+int pondering;
+int analyzing;
+int post_thinking;
+
+namespace {
+
+void zero_statistics() {
+    clear_search_counters();
+    tt_probes = tt_hits = tt_stores = 0;
+    egtb_probes = egtb_hits = 0;
+    ecache_probes = ecache_hits = 0;
+}
+
+// pv_text from row 1 of the principal variation and its table
+// continuation; a move that would not fit ends the text.
+void rebuild_pv_text() {
+    pv_text[0] = '\0';
+    Move line[MAX_PLY];
+    const int length = pv_length[1];
+    int made = 0;
+    size_t used = 0;
+    for (int q = 1; q < length; ++q) {
+        line[made] = pv_table[1][q];
+        char text[MOVE_TEXT_SIZE];
+        format_move_san(line[made], text);
+        const size_t len = std::strlen(text);
+        if (used + len + 1 < sizeof pv_text) {
+            std::memcpy(pv_text + used, text, len);
+            pv_text[used + len] = ' ';
+            used += len + 1;
+            pv_text[used] = '\0';
+        }
+        make_move(line, made);
+        ++made;
+    }
+    append_hash_line(7, pv_text, static_cast<int>(sizeof pv_text));
+    while (made > 0) {
+        --made;
+        unmake_move(line, made);
+    }
+}
+
+// The bank grows by unspent time; it is kept inside the int range.
+void add_to_bank(int64_t centiseconds) {
+    const int64_t bank = static_cast<int64_t>(time_bank) + centiseconds;
+    time_bank = bank > INT_MAX ? INT_MAX : bank < INT_MIN ? INT_MIN : static_cast<int>(bank);
+}
+
+void prepare_search_tables() {
+    for (auto& row : pv_table)
+        for (auto& m : row) m = NO_MOVE;
+    clear_ordering_tables();
+    std::memset(root_move_nodes, 0, sizeof root_move_nodes);
+}
+
+const char* phase_line() {
+    if (game_phase == PHASE_OPENING) return "Opening phase.\n";
+    if (game_phase == PHASE_ENDGAME) return "Endgame phase.\n";
+    return "Middlegame phase.\n";
+}
+
+}  // namespace
+
+Move decide_move() {
+    forced_mate_seen = 0;
+    int restarts = 0;
+    Move chosen = NO_MOVE;
+
+    // A restart (after a refuted choice) begins here. The proof-number
+    // checks that ask for restarts arrive with the proof-number search.
+    ply = 1;
+    zero_statistics();
+    root_best_index = -1;
+    completed_depth = 0;
+    pn_solved = 0;
+    time_extended = 0;
+
+    if ((analyzing || pondering) && input_pending()) return NO_MOVE;
+    search_start = read_clock();
+
+    // Root moves and the single reply.
+    Move list[MAX_MOVES];
+    root_legal_moves = 0;
+    captures_only = variant == VARIANT_LOSERS ? 1 : 0;
+    const int king = side_to_move == WHITE ? white_king_square : black_king_square;
+    const int checked = variant == VARIANT_SUICIDE ? 0 : is_attacked(king, side_to_move ^ 1);
+    int last_legal = -1;
+    auto count_root_moves = [&] {
+        generate_moves(list);
+        const int n = move_count;
+        for (int i = 0; i < n; ++i) {
+            make_move(list, i);
+            if (move_was_legal(list, i, checked)) {
+                ++root_legal_moves;
+                last_legal = i;
+            }
+            unmake_move(list, i);
+        }
+    };
+    count_root_moves();
+    if (variant == VARIANT_LOSERS && root_legal_moves == 0) {
+        captures_only = 0;
+        count_root_moves();
+    }
+    captures_only = 0;
+    if (variant != VARIANT_BUGHOUSE && !pondering && root_legal_moves == 1) {
+        add_to_bank(int64_t{tc_increment} * 100);
+        return list[last_legal];
+    }
+
+    // The book.
+    if (restarts == 0 && book_ply < 40 && !analyzing && !pondering) {
+        Move book_move;
+        if (probe_book(&book_move)) {
+            char text[MOVE_TEXT_SIZE];
+            format_move_san(book_move, text);
+            out("0 0 0 0 %s (Book Move)\n", text);
+            add_to_bank(int64_t{tc_increment} * 100);
+            return book_move;
+        }
+        std::srand(static_cast<unsigned>(std::time(nullptr)));
+        out("No BinBook found.\n");
+    }
+
+    classify_phase();
+    out("%s", phase_line());
+
+    int t;
+    if (pondering)
+        t = 999999;
+    else if (fixed_move_time)
+        t = fixed_move_time;
+    else if (go_fast)
+        t = std::min(allot_time(), 40);
+    else
+        t = allot_time();
+    if (restarts > 0) t = static_cast<int>((2.0 * t) / (restarts + 1));
+    move_time = t;
+    out("Time for move : %d\n", move_time);
+
+    if (move_time > 50) load_learned();
+
+    if (restarts == 0) {
+        tt_clear_table1();
+        std::memset(root_excluded, 0, sizeof root_excluded);
+        exclusions_off = 0;
+        pn_move = NO_MOVE;
+    }
+    if (game_result != RESULT_NONE && pn_move.target == 0) return pn_move;
+
+    // Iterative deepening.
+    prepare_search_tables();
+    const int64_t cpu_start = process_clock_ms();
+    root_score = 0;
+    int v = 0;
+    const int w = variant == VARIANT_NORMAL ? 35 : 100;
+    const int wide = variant == VARIANT_NORMAL ? 350 : 600;
+    for (iteration_depth = 1; iteration_depth <= max_depth;) {
+        if (elapsed_cs() > move_time * 2.1 / 3 && iteration_depth > 2) break;
+        root_fail_low = 0;
+        Move m = root_search(v - w, v + w, iteration_depth);
+        const int s = root_score;
+        if (game_result != RESULT_NONE) break;
+        if (s <= v - w) {
+            root_fail_low = 1;
+            if (!stop_search) {
+                m = root_search(s - wide, s, iteration_depth);
+                const int s2 = root_score;
+                if (s2 <= s - wide) {
+                    if (!stop_search) {
+                        m = root_search(-1000001, s2, iteration_depth);
+                        if (root_score > -1000001 && !stop_search) root_fail_low = 0;
+                    }
+                } else {
+                    if (!stop_search) root_fail_low = 0;
+                    if (s2 >= s) {
+                        m = root_search(-1000000, 1000000, iteration_depth);
+                        if (!stop_search) root_fail_low = 0;
+                    }
+                }
+            }
+        } else if (s >= v + w && !stop_search) {
+            chosen = m;
+            v = s;
+            m = root_search(s - 1, s + wide, iteration_depth);
+            const int s2 = root_score;
+            if (s2 >= s + wide && !stop_search) {
+                chosen = m;
+                v = s2;
+                m = root_search(s2 - 1, 1000001, iteration_depth);
+            } else if (s2 <= s - 1 && !stop_search) {
+                root_fail_low = 1;
+            }
+        }
+
+        if (iteration_depth > 1 && input_pending()) {
+            if (pondering) return NO_MOVE;
+            if (!go_fast) break;
+        }
+
+        if (!root_fail_low && !root_no_score) {
+            v = root_score;
+            if (v == -1000000) return NO_MOVE;
+            chosen = m;
+            rebuild_pv_text();
+            if (!stop_search) completed_depth = iteration_depth;
+            if (iteration_depth >= 2) print_thinking(root_score);
+            if (v > 900000 && 1000000 - root_score < iteration_depth) break;
+        }
+        if (stop_search) break;
+        for (auto& row : killer_hits)
+            for (int& h : row) h = 0;
+        ++iteration_depth;
+    }
+
+    double elapsed_cpu = 0.0;
+    if (!pn_solved) elapsed_cpu = static_cast<double>(process_clock_ms() - cpu_start) / 1000.0;
+
+    if (restarts > 0 && xboard_mode) {
+        char text[MOVE_TEXT_SIZE];
+        format_move_san(chosen, text);
+        out("tellics whisper %d restart(s), ended up with %s\n", restarts, text);
+        game_result = RESULT_NONE;
+    }
+
+    const int used = elapsed_cs();
+    out("Used time : %d\n", used);
+    if (tc_moves && !pondering) add_to_bank(static_cast<int64_t>(move_time) + int64_t{tc_increment} * 100 - used);
+
+    if (!pondering) {
+        if (root_score == 999998)
+            game_result = side_to_move == WHITE ? RESULT_WHITE_MATES : RESULT_BLACK_MATES;
+        else if (root_score == -999998)
+            game_result = side_to_move == WHITE ? RESULT_BLACK_MATES : RESULT_WHITE_MATES;
+    }
+    if (game_result >= RESULT_DRAW && game_result <= RESULT_REPETITION) return chosen;
+
+    if (post_thinking && xboard_mode && !pondering && !pn_solved) {
+        bool whisper = variant != VARIANT_BUGHOUSE && elapsed_cpu > 0;
+        if (root_score > 999600) {
+            const int moves = (1000000 - root_score) / 2;
+            if (variant == VARIANT_BUGHOUSE)
+                out("tellics ptell Mate in %d, give him no more pieces.\n", moves);
+            else
+                out("tellics kibitz Mate in %d\n", moves);
+        }
+        if (whisper) {
+            const int64_t shown = 3 * static_cast<int64_t>(nodes);
+            out("tellics whisper d%d %+.2f %sn: %ld qp: %.0f%% fh: %.0f%% c-x: %d r-x: %d 1-x: %d egtb: %d "
+                "time: %.2f nps: %ld\n",
+                completed_depth, root_score / 100.0, pv_text, static_cast<long>(shown),
+                static_cast<double>(qnodes) * 3 * 100 / (1 + static_cast<double>(shown)),
+                static_cast<double>(first_fail_high_count) * 100 / (fail_high_count + 1.0),
+                static_cast<int>(check_ext_count), static_cast<int>(recapture_ext_count),
+                static_cast<int>(single_reply_ext_count), static_cast<int>(egtb_hits), used / 100.0,
+                static_cast<long>(static_cast<double>(shown) / elapsed_cpu));
+        }
+    }
+
+    if (completed_depth >= 3 && pn_move.target == 0 && !pondering && variant != VARIANT_BUGHOUSE &&
+        root_best_index >= 0)
+        learn_position(root_score, root_best_index, completed_depth);
+    return chosen;
+}
+
+}  // namespace tarvo

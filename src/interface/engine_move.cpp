@@ -1,0 +1,118 @@
+// The think step and the statistics block.
+#include "interface/engine_move.h"
+
+#include "board/notation.h"
+#include "board/position.h"
+#include "control/driver.h"
+#include "eval/evaluate.h"
+#include "interface/main_loop.h"
+#include "interface/output.h"
+#include "interface/platform.h"
+#include "partner/partner.h"
+#include "search/search.h"
+#include "search/tt.h"
+#include "suicide_tables/egtb.h"
+
+namespace tarvo {
+
+int64_t decision_clock_start;
+int64_t decision_clock_end;
+
+namespace {
+
+// Whether the game over before the engine's move means that it has lost, or
+// the game is drawn: then there is nothing to play.
+bool game_over_before_move() {
+    if (variant == VARIANT_SUICIDE || variant == VARIANT_LOSERS) {
+        if (game_result == RESULT_BLACK_MATES || game_result == RESULT_WHITE_MATES) return true;
+    } else if ((computer_side == WHITE && game_result == RESULT_BLACK_MATES) ||
+               (computer_side == BLACK && game_result == RESULT_WHITE_MATES)) {
+        return true;
+    }
+    return game_result == RESULT_DRAW || game_result == RESULT_FIFTY_MOVES || game_result == RESULT_REPETITION;
+}
+
+// The repetition rule as seen right after a game move, one ply below the
+// position before it.
+int repetition_after_game_move() {
+    const int saved = ply;
+    ply = 1;
+    const int repeated = is_repetition();
+    ply = saved;
+    return repeated;
+}
+
+}  // namespace
+
+double decision_seconds() { return static_cast<double>(decision_clock_end - decision_clock_start) / 1000.0; }
+
+void print_statistics() {
+    const double t = decision_seconds();
+    const long shown = static_cast<long>(3 * static_cast<int64_t>(nodes));
+    out("\nNodes: %ld (%0.2f%% qnodes)\n", shown,
+        nodes ? static_cast<double>(static_cast<float>(qnodes) * 3.3f / static_cast<float>(nodes) * 3.0f * 100.0f)
+              : 0.0);
+    if (t > 0)
+        out("NPS: %ld\n", static_cast<long>(static_cast<double>(shown) / t));
+    else
+        out("NPS: N/A\n");
+    out("ECacheProbes : %ld   ECacheHits : %ld   HitRate : %f%%\n", static_cast<long>(ecache_probes),
+        static_cast<long>(ecache_hits),
+        static_cast<double>(static_cast<float>(ecache_hits) / (static_cast<float>(ecache_probes) + 1) * 100));
+    out("TTStores : %ld TTProbes : %ld   TTHits : %ld   HitRate : %f%%\n", static_cast<long>(tt_stores),
+        static_cast<long>(tt_probes), static_cast<long>(tt_hits),
+        static_cast<double>(static_cast<float>(tt_hits) / (static_cast<float>(tt_probes) + 1) * 100));
+    out("NTries : %d  NCuts : %d  CutRate : %f%%  TExt: %d\n", static_cast<int>(null_tries),
+        static_cast<int>(null_cuts),
+        static_cast<double>(static_cast<float>(null_cuts) * 100 / (static_cast<float>(null_tries) + 1)),
+        static_cast<int>(threat_ext_count));
+    out("Check extensions: %ld  Razor drops : %ld  Razor Material : %ld\n", static_cast<long>(check_ext_count),
+        static_cast<long>(razor_drop_count), static_cast<long>(razor_material_count));
+    out("EGTB Hits: %d  EGTB Probes: %d  Efficiency: %3.1f%%\n", static_cast<int>(egtb_hits),
+        static_cast<int>(egtb_probes),
+        static_cast<double>(static_cast<float>(egtb_hits) * 100 / (static_cast<float>(egtb_probes) + 1)));
+    out("Move ordering : %f%%\n",
+        static_cast<double>(static_cast<float>(first_fail_high_count) * 100 /
+                            (static_cast<float>(fail_high_count) + 1)));
+    out("Material score: %d   Eval : %d  White hand: %d  Black hand : %d\n", material, evaluate(), hand_value[0],
+        hand_value[1]);
+    out("Hash : %X  HoldHash : %X\n", hash, hold_hash);
+}
+
+void think_step() {
+    if (must_sit || game_result != RESULT_NONE) return;
+    pondering = 0;
+    decision_clock_start = process_clock_ms();
+    const Move move = decide_move();
+    decision_clock_end = process_clock_ms();
+    ply = 0;
+    if (must_sit && moves_until_sit == 0) return;
+    if (game_over_before_move()) {
+        print_result_line(game_result);
+        return;
+    }
+    // A decision that found nothing to play (its search was interrupted
+    // before any move had a score) plays nothing; the loop reads input and
+    // decides again.
+    if (same_move(move, NO_MOVE)) return;
+
+    char text[MOVE_TEXT_SIZE];
+    format_move_coord(move, text);
+    const Move played[1] = {move};
+    record_game_move(played, 0);
+    forced_mate_seen = 0;
+    --moves_until_sit;
+    if (repetition_after_game_move())
+        game_result = RESULT_REPETITION;
+    else if (fifty_counter > 100)
+        game_result = RESULT_FIFTY_MOVES;
+
+    print_statistics();
+    if (xboard_mode)
+        out("move %s\n", text);
+    else
+        out("\n%s\n", text);
+    if (game_result != RESULT_NONE) print_result_line(game_result);
+}
+
+}  // namespace tarvo

@@ -1,0 +1,183 @@
+// The search as a whole through decide_move at a small fixed depth: forced
+// wins in every variant with their mate scores, the game ends found at the
+// root, repetition and the fifty-move rule, and the capacity limits.
+#include "board/perft.h"
+#include "config/config.h"
+#include "config/table_allocation.h"
+#include "control/clock.h"
+#include "control/driver.h"
+#include "interface/main_loop.h"
+#include "search/root_search.h"
+#include "search/search.h"
+#include "search/tt.h"
+#include "support/eval_fixture.h"
+
+namespace tarvo::test {
+namespace {
+
+// Small tables, console mode (no input interrupts), a depth limit and all
+// the time in the world, so that every search here is exact and repeatable.
+class Search : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        prepare_eval();
+        if (!tt_table1) {
+            tt_size = 1 << 16;
+            tt_table1 = static_cast<TTEntry*>(std::calloc(tt_size, sizeof(TTEntry)));
+            tt_table2 = static_cast<TTEntry*>(std::calloc(tt_size, sizeof(TTEntry)));
+            qhash_table = static_cast<QHashEntry*>(std::calloc(tt_size, sizeof(QHashEntry)));
+        }
+        tt_clear();
+        xboard_mode = 0;
+        post_thinking = 0;
+        pondering = analyzing = 0;
+        fixed_move_time = 100000000;
+        tc_increment = 0;
+        game_result = RESULT_NONE;
+        computer_side = WHITE;
+    }
+    void TearDown() override { max_depth = 40; }
+
+    // Decides at the given depth and returns the move's coordinate text.
+    static std::string decide(const char* fen, int depth, Variant v = VARIANT_NORMAL, const char* hands = nullptr) {
+        setup(fen, v, hands);
+        clear_game_record();
+        game_result = RESULT_NONE;
+        max_depth = depth;
+        testing::internal::CaptureStdout();
+        const Move move = decide_move();
+        ply = 0;
+        last_output = testing::internal::GetCapturedStdout();
+        char text[MOVE_TEXT_SIZE];
+        format_move_coord(move, text);
+        return same_move(move, NO_MOVE) ? "none" : text;
+    }
+    static inline std::string last_output;
+};
+
+TEST_F(Search, ForcedWinsInEveryVariant) {
+    struct Case {
+        const char* fen;
+        Variant variant;
+        const char* hands;
+        int depth;
+        const char* move;
+        int score;
+    } const cases[] = {
+        // The ply limit is the depth limit too: a mate at ply p needs a depth
+    // above p. Back-rank mate in one: black is mated at ply 2.
+        {"6k1/5ppp/8/8/8/8/8/R3K3 w - -", VARIANT_NORMAL, nullptr, 3, "a1a8", MATE - 2},
+        // Mate in two: Re8+ Rxe8 Rxe8#, black mated at ply 4.
+        {"3r3k/6pp/8/8/8/8/4R3/4R1K1 w - -", VARIANT_NORMAL, nullptr, 5, "e2e8", MATE - 4},
+        // A smothered mate by a knight drop.
+        {"6rk/6pp/8/8/8/8/8/K7 w - -", VARIANT_CRAZYHOUSE, "[N] []", 3, "N@f7", MATE - 2},
+        // Suicide: the rook goes where the pawn must take it, and white,
+        // left without pieces and moves at ply 3, wins.
+        {"8/8/8/8/4R3/3p4/8/8 w - -", VARIANT_SUICIDE, nullptr, 4, "e4e2", MATE - 3},
+        // Losers: the rook is given away and white keeps only its king.
+        {"k7/8/8/8/8/2p5/8/K2R4 w - -", VARIANT_LOSERS, nullptr, 4, "d1d2", MATE - 3},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(decide(c.fen, c.depth, c.variant, c.hands), c.move) << c.fen << "\n" << last_output;
+        EXPECT_EQ(root_score, c.score) << c.fen;
+    }
+}
+
+TEST_F(Search, MateInOneRecordsTheResult) {
+    // A final score of 999998 is a mate given by the side to move.
+    EXPECT_EQ(decide("6k1/5ppp/8/8/8/8/8/R3K3 w - -", 3), "a1a8");
+    EXPECT_EQ(game_result, RESULT_WHITE_MATES);
+    EXPECT_EQ(decide("r3k3/8/8/8/8/8/5PPP/6K1 b - -", 3), "a8a1");
+    EXPECT_EQ(game_result, RESULT_BLACK_MATES);
+}
+
+TEST_F(Search, GameEndsAtTheRoot) {
+    struct Case {
+        const char* fen;
+        Variant variant;
+        int result;
+    } const cases[] = {
+        {"7k/5Q2/6K1/8/8/8/8/8 b - -", VARIANT_NORMAL, RESULT_DRAW},           // stalemate
+        {"7k/6Q1/6K1/8/8/8/8/8 b - -", VARIANT_NORMAL, RESULT_WHITE_MATES},    // black is mated
+        {"8/8/8/8/8/8/8/8 b - -", VARIANT_SUICIDE, RESULT_BLACK_MATES},        // no move: black wins
+        // Losers: a side left with only its king has won, white first.
+        {"k7/8/8/8/8/8/8/K7 w - -", VARIANT_LOSERS, RESULT_WHITE_MATES},
+    };
+    for (const auto& c : cases) {
+        decide(c.fen, 3, c.variant);
+        EXPECT_EQ(game_result, c.result) << c.fen << "\n" << last_output;
+    }
+}
+
+TEST_F(Search, RepetitionScoresADraw) {
+    // The position after Kg1-h1 Kg8-h8 Kh1-g1 Kh8-g8 stands a third time.
+    setup("6k1/8/8/8/8/8/8/6K1 w - -");
+    clear_game_record();
+    game_result = RESULT_NONE;
+    const char* moves[] = {"g1h1", "g8h8", "h1g1", "h8g8", "g1h1", "g8h8", "h1g1", "h8g8"};
+    for (const char* text : moves) {
+        const Move m[1] = {find_move(text)};
+        record_game_move(m, 0);
+    }
+    max_depth = 3;
+    testing::internal::CaptureStdout();
+    const Move move = decide_move();
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(same_move(move, NO_MOVE));
+    EXPECT_EQ(game_result, RESULT_REPETITION);
+    EXPECT_EQ(root_score, 0);
+}
+
+TEST_F(Search, FiftyMoveRule) {
+    // With the counter at 101 the root moves are searched, then the game is
+    // drawn and no move comes back.
+    setup("4k3/8/8/8/8/8/8/R3K3 w - -");
+    clear_game_record();
+    game_result = RESULT_NONE;
+    fifty_counter = 101;
+    iteration_depth = 1;
+    max_depth = 2;
+    testing::internal::CaptureStdout();
+    const Move move = root_search(-MATE, MATE, 1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(same_move(move, NO_MOVE));
+    EXPECT_EQ(game_result, RESULT_FIFTY_MOVES);
+    EXPECT_GT(nodes, 0u);
+    // The driver reports it the same way; at 100 the game goes on.
+    game_result = RESULT_NONE;
+    testing::internal::CaptureStdout();
+    decide_move();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(game_result, RESULT_FIFTY_MOVES);
+    game_result = RESULT_NONE;
+    fifty_counter = 100;
+    testing::internal::CaptureStdout();
+    decide_move();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(game_result, RESULT_NONE);
+}
+
+TEST_F(Search, DeterministicAcrossRuns) {
+    const char* fen = "r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq -";
+    std::string move = decide(fen, 5);
+    const uint32_t first_nodes = nodes;
+    const int first_score = root_score;
+    tt_clear();
+    std::memset(qhash_table, 0, tt_size * sizeof(QHashEntry));
+    ecache_clear();
+    EXPECT_EQ(decide(fen, 5), move);
+    EXPECT_EQ(nodes, first_nodes);
+    EXPECT_EQ(root_score, first_score);
+}
+
+TEST_F(Search, DepthLimitStaysInsideTheRecords) {
+    // The deepest limit on a position with very few moves, for half a second:
+    // the search runs deep lines without going past the per-ply records.
+    fixed_move_time = 50;
+    decide("8/8/8/4k3/8/8/8/K7 w - -", MAX_SEARCH_DEPTH);
+    EXPECT_LE(completed_depth, MAX_SEARCH_DEPTH);
+    EXPECT_NE(root_best_index, -1);
+}
+
+}  // namespace
+}  // namespace tarvo::test
