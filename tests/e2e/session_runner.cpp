@@ -5,8 +5,12 @@
 //   # ...      comment
 //   > text     a line of standard input ("" after ">" gives an empty line)
 //   >| text    the last input, without a newline after it
+//   @wait re   the input lines that follow are sent only once the engine has
+//              printed a line matching the regular expression (after the
+//              line that released the previous wait)
 //   ~ regex    one output line matching the regular expression
-//   | text     one output line, literally (for lines that start with # > ~ |)
+//   ~* regex   any number of output lines (none included) matching it
+//   | text     one output line, literally (for lines that start with # > ~ | @ +)
 //   @include name  the expected lines of sessions/name.part
 //   @file name     a file written into the working directory before the run;
 //   + text         the lines that follow it ("+" alone for an empty line)
@@ -35,21 +39,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
+enum class Kind { LITERAL, PATTERN, REPEATED_PATTERN };
+
 struct Expected {
-    bool regex;
+    Kind kind;
+    std::string text;
+};
+
+// Input sent once the output holds a line matching wait (no wait for the first).
+struct InputChunk {
+    std::string wait;
     std::string text;
 };
 
 struct Session {
-    std::string name;
-    std::string input;
+    std::vector<InputChunk> input;
     std::vector<Expected> output;
     std::vector<std::pair<std::string, std::string>> files;  // name, content
 };
 
 Session load_session(const fs::path& path) {
     Session s;
-    s.name = path.stem().string();
+    s.input.push_back({});
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("#", 0) == 0) continue;
@@ -60,20 +71,37 @@ Session load_session(const fs::path& path) {
         } else if (line.rfind("@include ", 0) == 0) {
             const Session part = load_session(path.parent_path() / (line.substr(9) + ".part"));
             s.output.insert(s.output.end(), part.output.begin(), part.output.end());
+        } else if (line.rfind("@wait ", 0) == 0) {
+            s.input.push_back({line.substr(6), ""});
         } else if (line.rfind(">|", 0) == 0) {
-            s.input += line.substr(line.size() > 2 && line[2] == ' ' ? 3 : 2);
+            s.input.back().text += line.substr(line.size() > 2 && line[2] == ' ' ? 3 : 2);
         } else if (line.rfind(">", 0) == 0) {
-            s.input += line.substr(line.size() > 1 && line[1] == ' ' ? 2 : 1) + "\n";
+            s.input.back().text += line.substr(line.size() > 1 && line[1] == ' ' ? 2 : 1) + "\n";
+        } else if (line.rfind("~* ", 0) == 0) {
+            s.output.push_back({Kind::REPEATED_PATTERN, line.substr(3)});
         } else if (line.rfind("~ ", 0) == 0) {
-            s.output.push_back({true, line.substr(2)});
+            s.output.push_back({Kind::PATTERN, line.substr(2)});
         } else if (line.rfind("| ", 0) == 0) {
-            s.output.push_back({false, line.substr(2)});
+            s.output.push_back({Kind::LITERAL, line.substr(2)});
         } else {
             if (!line.empty() && line.back() == '$') line.pop_back();
-            s.output.push_back({false, line});
+            s.output.push_back({Kind::LITERAL, line});
         }
     }
     return s;
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            lines.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
 }
 
 struct RunResult {
@@ -82,7 +110,8 @@ struct RunResult {
     bool timed_out = false;
 };
 
-RunResult run_engine(const std::string& input, const fs::path& workdir) {
+// Feeds the input chunks (each after its wait is met) and collects the output.
+RunResult run_engine(std::vector<InputChunk> input, const fs::path& workdir) {
     int to_child[2], from_child[2];
     if (pipe(to_child) != 0 || pipe(from_child) != 0) return {};
     const pid_t pid = fork();
@@ -104,26 +133,49 @@ RunResult run_engine(const std::string& input, const fs::path& workdir) {
     fcntl(to_child[1], F_SETFL, O_NONBLOCK);
 
     RunResult result;
-    size_t written = 0;
+    size_t chunk = 0, written = 0;
+    size_t looked_at = 0;  // complete output lines already searched for waits
+    // A wait is met by a complete output line after the one that met the last.
+    auto wait_met = [&](InputChunk& c) {
+        if (c.wait.empty()) return true;
+        const std::vector<std::string> lines = split_lines(result.output);
+        const size_t complete = result.output.empty() || result.output.back() == '\n' ? lines.size() : lines.size() - 1;
+        const std::regex wait(c.wait);
+        for (; looked_at < complete; ++looked_at) {
+            if (std::regex_search(lines[looked_at], wait)) {
+                ++looked_at;
+                c.wait.clear();
+                return true;
+            }
+        }
+        return false;
+    };
     int in_fd = to_child[1];
-    if (input.empty()) {
-        close(in_fd);
-        in_fd = -1;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     for (;;) {
-        pollfd fds[2] = {{from_child[0], POLLIN, 0}, {in_fd, POLLOUT, 0}};
-        const int n = in_fd >= 0 ? 2 : 1;
+        if (in_fd >= 0) {
+            while (chunk < input.size() && written == input[chunk].text.size() && wait_met(input[chunk])) {
+                ++chunk;
+                written = 0;
+            }
+            if (chunk == input.size()) {
+                close(in_fd);
+                in_fd = -1;
+            }
+        }
+        const bool can_write = in_fd >= 0 && wait_met(input[chunk]);
         if (std::chrono::steady_clock::now() > deadline) {
             result.timed_out = true;
             kill(pid, SIGKILL);
             break;
         }
-        if (poll(fds, n, 200) < 0) break;
-        if (n == 2 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
-            const ssize_t w = write(in_fd, input.data() + written, input.size() - written);
+        pollfd fds[2] = {{from_child[0], POLLIN, 0}, {in_fd, POLLOUT, 0}};
+        if (poll(fds, can_write ? 2 : 1, 100) < 0) break;
+        if (can_write && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            const std::string& text = input[chunk].text;
+            const ssize_t w = write(in_fd, text.data() + written, text.size() - written);
             if (w > 0) written += static_cast<size_t>(w);
-            if (w < 0 || written == input.size()) {
+            if (w < 0) {
                 close(in_fd);
                 in_fd = -1;
             }
@@ -143,17 +195,25 @@ RunResult run_engine(const std::string& input, const fs::path& workdir) {
     return result;
 }
 
-std::vector<std::string> split_lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            lines.push_back(text.substr(start, i - start));
-            start = i + 1;
+// Where the output first departs from the expected lines, or "" when it matches.
+std::string compare(const std::vector<Expected>& expected, const std::vector<std::string>& actual) {
+    size_t a = 0;
+    for (size_t e = 0; e < expected.size(); ++e) {
+        const Expected& x = expected[e];
+        if (x.kind == Kind::REPEATED_PATTERN) {
+            const std::regex pattern(x.text);
+            while (a < actual.size() && std::regex_match(actual[a], pattern)) ++a;
+            continue;
         }
+        if (a == actual.size()) return "output ended; expected next: " + x.text;
+        const bool ok = x.kind == Kind::PATTERN ? std::regex_match(actual[a], std::regex(x.text)) : actual[a] == x.text;
+        if (!ok)
+            return "output line " + std::to_string(a + 1) + "\n  expected: " + (x.kind == Kind::PATTERN ? "~ " : "") +
+                   x.text + "\n  actual:   " + actual[a];
+        ++a;
     }
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
+    if (a != actual.size()) return "unexpected output from line " + std::to_string(a + 1) + ": " + actual[a];
+    return "";
 }
 
 std::vector<fs::path> session_files() {
@@ -176,15 +236,8 @@ TEST_P(Sessions, OutputMatches) {
     fs::remove_all(dir);
     ASSERT_FALSE(run.timed_out) << "engine did not end; output so far:\n" << run.output;
     EXPECT_EQ(run.status, 0);
-    const std::vector<std::string> actual = split_lines(run.output);
-    const size_t common = std::min(actual.size(), session.output.size());
-    for (size_t i = 0; i < common; ++i) {
-        const Expected& e = session.output[i];
-        const bool ok = e.regex ? std::regex_match(actual[i], std::regex(e.text)) : actual[i] == e.text;
-        ASSERT_TRUE(ok) << "output line " << i + 1 << "\n  expected: " << (e.regex ? "~ " : "") << e.text
-                        << "\n  actual:   " << actual[i] << "\nwhole output:\n" << run.output;
-    }
-    ASSERT_EQ(actual.size(), session.output.size()) << "whole output:\n" << run.output;
+    const std::string difference = compare(session.output, split_lines(run.output));
+    EXPECT_EQ(difference, "") << "whole output:\n" << run.output;
 }
 
 std::string session_name(const ::testing::TestParamInfo<fs::path>& info) {

@@ -7,6 +7,7 @@
 #include "control/clock.h"
 #include "control/driver.h"
 #include "interface/main_loop.h"
+#include "search/ordering.h"
 #include "search/root_search.h"
 #include "search/search.h"
 #include "search/tt.h"
@@ -32,6 +33,7 @@ class Search : public ::testing::Test {
         post_thinking = 0;
         pondering = analyzing = 0;
         fixed_move_time = 100000000;
+        move_time = 100000000;  // for the nodes searched without the driver
         tc_increment = 0;
         game_result = RESULT_NONE;
         computer_side = WHITE;
@@ -159,6 +161,10 @@ TEST_F(Search, FiftyMoveRule) {
 
 TEST_F(Search, DeterministicAcrossRuns) {
     const char* fen = "r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq -";
+    // Every table starts empty, as in a fresh run of the engine.
+    tt_clear();
+    std::memset(qhash_table, 0, tt_size * sizeof(QHashEntry));
+    ecache_clear();
     std::string move = decide(fen, 5);
     const uint32_t first_nodes = nodes;
     const int first_score = root_score;
@@ -177,6 +183,66 @@ TEST_F(Search, DepthLimitStaysInsideTheRecords) {
     decide("8/8/8/4k3/8/8/8/K7 w - -", MAX_SEARCH_DEPTH);
     EXPECT_LE(completed_depth, MAX_SEARCH_DEPTH);
     EXPECT_NE(root_best_index, -1);
+}
+
+}  // namespace
+}  // namespace tarvo::test
+
+namespace tarvo::test {
+namespace {
+
+// The null move is tried only while beta is an ordinary score: against a
+// mate bound a null-move result proves nothing.
+TEST_F(Search, NullMoveOnlyBelowMateBounds) {
+    struct Case {
+        int alpha, beta;
+        bool tried;
+    } const cases[] = {{-100, 100, true}, {MATE_BOUND + 10, MATE_BOUND + 11, false},
+                       {-MATE_BOUND - 11, -MATE_BOUND - 10, false}};
+    for (const auto& c : cases) {
+        setup("r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq -");
+        clear_game_record();
+        tt_clear();
+        game_phase = PHASE_MIDDLEGAME;
+        iteration_depth = 4;
+        max_depth = 40;
+        follow_pv = 0;
+        stop_search = 0;
+        ply = 2;
+        ply_in_check[2] = 0;
+        clear_search_counters();
+        // Depth 1: the children are quiescence nodes, so only this node can null.
+        search_node(c.alpha, c.beta, 1);
+        EXPECT_EQ(null_tries, c.tried ? 1u : 0u) << c.beta;
+    }
+    ply = 0;
+}
+
+// A stale table entry whose move index lies beyond the list matches no move,
+// and the node is searched as without a hash move.
+TEST_F(Search, StaleHashMoveIndexMatchesNothing) {
+    setup("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+    clear_game_record();
+    tt_clear();
+    iteration_depth = 2;
+    max_depth = 40;
+    follow_pv = 0;
+    stop_search = 0;
+    ply = 2;
+    ply_in_check[2] = 0;
+    tt_store(30, 40, 40, 499, 0, 5);  // a lower bound of 30 naming move 499 of a 20-move list
+    const TTProbe entry = tt_probe();
+    ASSERT_TRUE(entry.found);
+    ASSERT_EQ(entry.move_index, 499);
+    const int score = search_node(-100, 100, 2);
+    EXPECT_GT(score, -100);
+    EXPECT_LT(score, 100);
+    Move list[MAX_MOVES];
+    int scores[MAX_MOVES], exchange[MAX_MOVES];
+    generate_moves(list);
+    order_moves(list, scores, exchange, move_count, 499);
+    for (int i = 0; i < move_count; ++i) EXPECT_LT(scores[i], 1000000);
+    ply = 0;
 }
 
 }  // namespace
