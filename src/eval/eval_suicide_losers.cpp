@@ -130,17 +130,19 @@ inline PawnShape pawn_shape(const PawnFiles& pf, int sq, bool white) {
 
 inline bool on_edge_file(int f) { return f == 1 || f == 8; }
 
+// A pawn left behind, worse when isolated and on a half-open file; the same
+// in suicide and losers.
+inline int behind_penalty(const PawnShape& p) {
+    if (!p.behind) return 0;
+    int penalty = 8;
+    if (p.isolated) penalty += 12;
+    if (p.half_open) penalty += p.isolated ? 5 + 8 : 5;
+    return penalty;
+}
+
 // Pawn value in suicide from its own side's view.
 inline int suicide_pawn(const PawnShape& p, int sq) {
-    int v = SUICIDE_TABLE[sq] + 8 * front_square_empty(sq) - forced_capture_risk(sq);
-    if (p.behind) {
-        v -= 8;
-        if (p.isolated) v -= 12;
-        if (p.half_open) {
-            v -= 5;
-            if (p.isolated) v -= 8;
-        }
-    }
+    int v = SUICIDE_TABLE[sq] + 8 * front_square_empty(sq) - forced_capture_risk(sq) - behind_penalty(p);
     if (p.file_count > 1) v += 15 - 15 * p.file_count;
     if (p.passed) {
         v += 3 * p.rank + 24;
@@ -153,15 +155,7 @@ inline int suicide_pawn(const PawnShape& p, int sq) {
 
 // Pawn value in losers from its own side's view.
 inline int losers_pawn(const PawnShape& p, int sq) {
-    int v = LOSERS_TABLE[sq] + 8 * p.rank + 4 * front_square_empty(sq) - 16;
-    if (p.behind) {
-        v -= 8;
-        if (p.isolated) v -= 12;
-        if (p.half_open) {
-            v -= 5;
-            if (p.isolated) v -= 8;
-        }
-    }
+    int v = LOSERS_TABLE[sq] + 8 * p.rank + 4 * front_square_empty(sq) - 16 - behind_penalty(p);
     if (p.file_count > 1) v += 8 - 8 * p.file_count;
     if (p.passed) {
         v += 10 * p.rank + 5;
