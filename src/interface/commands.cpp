@@ -166,6 +166,49 @@ Next cmd_sd(char* line) {
     return DONE;
 }
 
+// Analysis: the engine searches the position until input arrives; the
+// input step starts it again after every command until "exit".
+Next cmd_analyze(char*) {
+    analyzing = 1;
+    pondering = 1;
+    decide_move();
+    ply = 0;
+    return DONE;
+}
+
+// Words whose commands arrive with their own units (partner talk, the EPD
+// test, the book, the speed test, the proof search and the endgame tables):
+// matched here so that no later row takes their lines.
+Next cmd_not_yet(char*) { return DONE; }
+
+Next cmd_fritz(char*) {
+    fritz_mode = 1;
+    return DONE;
+}
+
+Next cmd_auto(char*) {
+    auto_play = 1;
+    return DONE;
+}
+
+Next cmd_warranty(char*) {
+    out("\nTarvo is provided \"as is\", without warranty of any kind, express or implied,\n"
+        "including but not limited to the warranties of merchantability, fitness for a\n"
+        "particular purpose and noninfringement.\n\n"
+        "In no event shall the authors or copyright holders be liable for any claim,\n"
+        "damages or other liability arising from, out of or in connection with Tarvo\n"
+        "or its use.\n\n");
+    return DONE;
+}
+
+Next cmd_distribution(char*) {
+    out("\nTarvo may be used, copied, modified, merged, published, distributed,\n"
+        "sublicensed and sold, free of charge, by anyone who receives a copy, under the\n"
+        "terms of the MIT licence: the copyright notice and this permission notice\n"
+        "must be included in all copies or substantial portions of the software.\n\n");
+    return DONE;
+}
+
 Next cmd_rejected(char*) {
     out("Interface does not support a required feature...expect trouble.\n");
     return DONE;
@@ -484,21 +527,35 @@ constexpr Command COMMANDS[] = {
     {"rating", 6, cmd_rating},
     {"holding", 7, cmd_holding},
     {"variant", 7, cmd_variant},
+    {"analyze", 7, cmd_analyze},
     {"undo", 4, cmd_undo},
     {"remove", 5, cmd_remove},
     {"edit", 4, cmd_edit},
     {".", 1, cmd_leave_edit},
     {"", 0, cmd_edit_line},  // edit-mode lines, whatever their first word
+    {"partner", 7, cmd_not_yet},
+    {"$partner", 8, cmd_not_yet},
+    {"ptell", 5, cmd_not_yet},
+    {"test", 4, cmd_not_yet},
     {"st", 2, cmd_st},
+    {"book", 4, cmd_not_yet},
+    {"speed", 5, cmd_not_yet},
     {"result", 6, cmd_accept},
+    {"prove", 5, cmd_not_yet},
     {"ping", 4, cmd_ping},
+    {"fritz", 5, cmd_fritz},
     {"reset", 5, cmd_reset},
     {"setboard", 8, cmd_setboard},
+    {"buildegtb", 9, cmd_not_yet},
+    {"lookup", 6, cmd_not_yet},
     {".", 1, cmd_dot},
     {"sd", 2, cmd_sd},
+    {"auto", 4, cmd_auto},
     {"protover", 8, cmd_protover},
     {"accepted", 8, cmd_accept},
     {"rejected", 8, cmd_rejected},
+    {"warranty", 8, cmd_warranty},
+    {"distribution", 12, cmd_distribution},
     {"help", 0, cmd_help},
 };
 

@@ -25,8 +25,9 @@ namespace {
 bool game_over_before_move() {
     if (variant == VARIANT_SUICIDE || variant == VARIANT_LOSERS) {
         if (game_result == RESULT_BLACK_MATES || game_result == RESULT_WHITE_MATES) return true;
-    } else if ((computer_side == WHITE && game_result == RESULT_BLACK_MATES) ||
-               (computer_side == BLACK && game_result == RESULT_WHITE_MATES)) {
+    } else if ((side_to_move == WHITE && game_result == RESULT_BLACK_MATES) ||
+               (side_to_move == BLACK && game_result == RESULT_WHITE_MATES)) {
+        // The side to move is the engine's (in auto play both sides are).
         return true;
     }
     return game_result == RESULT_DRAW || game_result == RESULT_FIFTY_MOVES || game_result == RESULT_REPETITION;
@@ -81,6 +82,11 @@ void print_statistics() {
 
 void think_step() {
     if (must_sit || game_result != RESULT_NONE) return;
+    if (game_record_full()) {
+        // No move can be recorded any more: the engine stops playing.
+        out("Game record full: no further moves are played.\n");
+        return;
+    }
     pondering = 0;
     decision_clock_start = process_clock_ms();
     const Move move = decide_move();

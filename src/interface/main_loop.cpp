@@ -84,6 +84,9 @@ void ponder_until_input() {
 }
 
 void input_step() {
+    // Playing both sides ends with the game: the engine then waits for input
+    // instead of repeating the last line for ever.
+    if (auto_play && game_result != RESULT_NONE) auto_play = 0;
     if (xboard_mode == 0) {
         if (show_board) {
             out("\n");
@@ -171,6 +174,12 @@ bool play_typed_move(const char* line) {
         const int legal = move_was_legal(list, i, 1);
         unmake_move(list, i);
         if (!legal) continue;
+        if (game_record_full()) {
+            // The record holds no more moves; the move is refused rather
+            // than played without a way back.
+            out("Illegal move (game record full): %s\n", line);
+            return false;
+        }
         record_game_move(list, i);
         if (show_board) {
             out("\n");
@@ -182,15 +191,10 @@ bool play_typed_move(const char* line) {
     return false;
 }
 
+bool game_record_full() { return game_ply >= MAX_GAME_MOVES; }
+
 void record_game_move(const Move* list, int i) {
-    if (game_ply == MAX_GAME_MOVES) {
-        // The record is full: the oldest move leaves it, so that the game can
-        // go on and the latest moves can still be taken back.
-        std::memmove(game_moves, game_moves + 1, (MAX_GAME_MOVES - 1) * sizeof game_moves[0]);
-        std::memmove(game_undo, game_undo + 1, (MAX_GAME_MOVES - 1) * sizeof game_undo[0]);
-        std::memmove(game_hashes, game_hashes + 1, (MAX_GAME_MOVES - 1) * sizeof game_hashes[0]);
-        --game_ply;
-    }
+    if (game_record_full()) return;  // callers refuse the move first
     char text[MOVE_TEXT_SIZE];
     format_move_coord(list[i], text);
     game_hashes[game_ply] = hash;

@@ -41,7 +41,10 @@ bool looks_like_move(const char* line);
 // "Illegal move: %s\n" when no legal move has that coordinate text.
 // Returns true when the move was played.
 bool play_typed_move(const char* line);
-// Plays list[i] as a game move at ply 0 and records it in the game record.
+// Whether the game record has no room for another move.
+bool game_record_full();
+// Plays list[i] as a game move at ply 0 and records it in the game record;
+// does nothing when the record is full.
 void record_game_move(const Move* list, int i);
 // Takes back the last game move; does nothing when the record is empty.
 void take_back_game_move();
