@@ -8,6 +8,7 @@
 //   @wait re   the input lines that follow are sent only once the engine has
 //              printed a line matching the regular expression (after the
 //              line that released the previous wait)
+//   @signal INT  the interrupt signal is sent to the engine at this point
 //   ~ regex    one output line matching the regular expression
 //   ~* regex   any number of output lines (none included) matching it
 //   | text     one output line, literally (for lines that start with # > ~ | @ +)
@@ -46,10 +47,12 @@ struct Expected {
     std::string text;
 };
 
-// Input sent once the output holds a line matching wait (no wait for the first).
+// Input sent once the output holds a line matching wait (no wait for the
+// first), after the signal, if any, has been sent.
 struct InputChunk {
     std::string wait;
     std::string text;
+    int signal_number = 0;
 };
 
 struct Session {
@@ -73,6 +76,8 @@ Session load_session(const fs::path& path) {
             s.output.insert(s.output.end(), part.output.begin(), part.output.end());
         } else if (line.rfind("@wait ", 0) == 0) {
             s.input.push_back({line.substr(6), ""});
+        } else if (line == "@signal INT") {
+            s.input.push_back({"", "", SIGINT});
         } else if (line.rfind(">|", 0) == 0) {
             s.input.back().text += line.substr(line.size() > 2 && line[2] == ' ' ? 3 : 2);
         } else if (line.rfind(">", 0) == 0) {
@@ -154,7 +159,8 @@ RunResult run_engine(std::vector<InputChunk> input, const fs::path& workdir) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     for (;;) {
         if (in_fd >= 0) {
-            while (chunk < input.size() && written == input[chunk].text.size() && wait_met(input[chunk])) {
+            while (chunk < input.size() && written == input[chunk].text.size() && wait_met(input[chunk]) &&
+                   !input[chunk].signal_number) {
                 ++chunk;
                 written = 0;
             }
@@ -164,6 +170,10 @@ RunResult run_engine(std::vector<InputChunk> input, const fs::path& workdir) {
             }
         }
         const bool can_write = in_fd >= 0 && wait_met(input[chunk]);
+        if (can_write && input[chunk].signal_number) {
+            kill(pid, input[chunk].signal_number);
+            input[chunk].signal_number = 0;
+        }
         if (std::chrono::steady_clock::now() > deadline) {
             result.timed_out = true;
             kill(pid, SIGKILL);
