@@ -1,8 +1,157 @@
-// Opening books: no book is loaded yet, so no position is found.
+// Opening books: the loader with its comment and annotation rules, and the
+// look-up that picks one continuation of the lines agreeing with the game.
 #include "book/book.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "board/attacks.h"
+#include "board/make_move.h"
+#include "board/move_gen.h"
+#include "board/notation.h"
+#include "board/setup.h"
+#include "interface/main_loop.h"
+#include "interface/output.h"
 
 namespace tarvo {
 
-bool probe_book(Move*) { return false; }
+char book_text[BOOK_MAX_LINES][BOOK_LINE_CHARS + 1];
+uint8_t book_flags[BOOK_MAX_LINES][BOOK_FLAG_ENTRIES];
+int book_lines;
+
+const char* book_file_name() {
+    switch (variant) {
+        case VARIANT_CRAZYHOUSE: return "zh.opn";
+        case VARIANT_BUGHOUSE: return "bug.opn";
+        case VARIANT_SUICIDE: return "suicide.opn";
+        case VARIANT_LOSERS: return "losers.opn";
+        default: return "normal.opn";
+    }
+}
+
+int load_book() {
+    std::memset(book_flags, 0, sizeof book_flags);
+    std::memset(book_text, 0, sizeof book_text);
+    book_lines = 0;
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    std::FILE* file = std::fopen(book_file_name(), "r");
+    if (!file) return 0;
+
+    int line = 0, stored = 0;
+    bool after_annotation = false;
+    for (int c; (c = std::fgetc(file)) != EOF;) {
+        switch (c) {
+            case '\n':
+                if (stored > 0) {
+                    ++line;
+                    stored = 0;
+                }
+                after_annotation = false;
+                break;
+            case '/':  // a comment runs to the next slash
+                while ((c = std::fgetc(file)) != EOF && c != '/') {
+                }
+                break;
+            case ' ':
+            case '\t':
+                after_annotation = false;
+                break;
+            case '!':
+            case '?':
+            case '=': {
+                // The annotation marks the move that follows it.
+                uint8_t flag;
+                if (c == '=')
+                    flag = 4;
+                else if (c == '!')
+                    flag = after_annotation ? 5 : 1;
+                else
+                    flag = after_annotation ? 3 : 2;
+                if (line < BOOK_MAX_LINES) book_flags[line][(stored + 1) / 4] = flag;
+                after_annotation = true;
+                break;
+            }
+            default:
+                if (stored < BOOK_LINE_CHARS && line < BOOK_MAX_LINES) book_text[line][stored++] = static_cast<char>(c);
+                after_annotation = false;
+                break;
+        }
+    }
+    // Lines past the last one the tables hold were read but not kept.
+    book_lines = line < BOOK_MAX_LINES ? line : BOOK_MAX_LINES;
+    std::fclose(file);
+    return 1;
+}
+
+Move probe_book() {
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    Move list[MAX_MOVES];
+    int n;
+    // In losers a legal capture is compulsory, for book moves as for any other.
+    bool legal_capture = false;
+    if (variant == VARIANT_LOSERS) {
+        captures_only = 1;
+        generate_moves(list);
+        n = move_count;
+        for (int i = 0; i < n && !legal_capture; ++i) {
+            make_move(list, i);
+            legal_capture = move_was_legal(list, i, 1);
+            unmake_move(list, i);
+        }
+        captures_only = 0;
+    }
+    if (!legal_capture) {
+        if (variant != VARIANT_SUICIDE) captures_only = 0;
+        generate_moves(list);
+    }
+    n = move_count;
+    const int checked = in_check();
+    char texts[MAX_MOVES][MOVE_TEXT_SIZE];
+    for (int i = 0; i < n; ++i) format_move_coord(list[i], texts[i]);
+
+    Move candidates[BOOK_MAX_LINES];
+    int count = 0;
+    bool preferred = false;
+    const size_t played = static_cast<size_t>(book_ply) * 4;
+    if (book_ply < 0 || book_ply >= BOOK_FLAG_ENTRIES) return NO_MOVE;
+    for (int line = 0; line < book_lines; ++line) {
+        if (book_ply > 0 && std::strncmp(book_text[line], book_game_text, played) != 0) continue;
+        if (std::strlen(book_text[line]) < played) continue;
+        const uint8_t flag = book_flags[line][book_ply];
+        if (flag == 2 || flag == 5) continue;  // a move to avoid
+        if (flag == 1 && !preferred) {
+            preferred = true;  // marked moves push all others out
+            count = 0;
+        }
+        if (preferred && flag != 1) continue;
+        const char* text = book_text[line] + played;
+        for (int i = 0; i < n; ++i) {
+            if (std::strncmp(texts[i], text, 4) != 0 || texts[i][4] != '\0') continue;
+            make_move(list, i);
+            const int legal = move_was_legal(list, i, checked);
+            unmake_move(list, i);
+            if (legal && count < BOOK_MAX_LINES) candidates[count++] = list[i];
+        }
+    }
+    if (count == 0) return NO_MOVE;
+    out("Book moves: %d\n", count);
+    return candidates[std::rand() % count];
+}
+
+void book_command() {
+    out("\nName of PGN book: ");
+    if (!read_input_line()) shutdown_engine();
+    // Only the text books are read by this engine; a PGN book is never
+    // loaded, and the game goes on either way.
+    std::FILE* file = std::fopen(input_line, "r");
+    if (file) {
+        std::fclose(file);
+        out("Error opening binbook.\n");
+    } else {
+        out("PGN book not found!\n");
+    }
+}
 
 }  // namespace tarvo

@@ -1,11 +1,32 @@
-// The opening books.
+// The plain-text opening books, one per variant: loading, the look-up of a
+// book move for the game so far, and the "book" command.
 #pragma once
+
+#include <cstdint>
 
 #include "board/position.h"
 
 namespace tarvo {
 
-// The book move for the position, if the variant's book has one.
-bool probe_book(Move* move);
+constexpr int BOOK_MAX_LINES = 4000;
+constexpr int BOOK_LINE_CHARS = 160;  // move characters kept per line
+constexpr int BOOK_FLAG_ENTRIES = 41;
+
+// Move characters of each book line (four per move, no separators).
+extern char book_text[BOOK_MAX_LINES][BOOK_LINE_CHARS + 1];
+// Annotation of move k of each line: 0 none, 1 "!", 2 "?", 3 "!?" or "??",
+// 4 "=", 5 "!!" or "?!".
+extern uint8_t book_flags[BOOK_MAX_LINES][BOOK_FLAG_ENTRIES];
+extern int book_lines;
+
+// The book file of the variant in force ("normal.opn", "zh.opn", "bug.opn",
+// "suicide.opn", "losers.opn") in the working directory.
+const char* book_file_name();
+// Reads the variant's book; returns 0 when the file cannot be opened.
+int load_book();
+// A move of the book for the game so far, or NO_MOVE.
+Move probe_book();
+// The "book" command: asks for a PGN book, which this engine cannot read.
+void book_command();
 
 }  // namespace tarvo

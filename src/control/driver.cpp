@@ -102,98 +102,10 @@ const char* phase_line() {
     return "Middlegame phase.\n";
 }
 
-}  // namespace
-
-Move decide_move() {
-    forced_mate_seen = 0;
-    int restarts = 0;
-    Move chosen = NO_MOVE;
-
-    // A restart (after a refuted choice) begins here. The proof-number
-    // checks that ask for restarts arrive with the proof-number search.
-    ply = 1;
-    zero_statistics();
-    root_best_index = -1;
-    completed_depth = 0;
-    pn_solved = 0;
-    time_extended = 0;
-
-    if ((analyzing || pondering) && input_pending()) return NO_MOVE;
-    search_start = read_clock();
-
-    // Root moves and the single reply.
-    Move list[MAX_MOVES];
-    root_legal_moves = 0;
-    captures_only = variant == VARIANT_LOSERS ? 1 : 0;
-    const int king = side_to_move == WHITE ? white_king_square : black_king_square;
-    const int checked = variant == VARIANT_SUICIDE ? 0 : is_attacked(king, side_to_move ^ 1);
-    int last_legal = -1;
-    auto count_root_moves = [&] {
-        generate_moves(list);
-        const int n = move_count;
-        for (int i = 0; i < n; ++i) {
-            make_move(list, i);
-            if (move_was_legal(list, i, checked)) {
-                ++root_legal_moves;
-                last_legal = i;
-            }
-            unmake_move(list, i);
-        }
-    };
-    count_root_moves();
-    if (variant == VARIANT_LOSERS && root_legal_moves == 0) {
-        captures_only = 0;
-        count_root_moves();
-    }
-    captures_only = 0;
-    if (variant != VARIANT_BUGHOUSE && !pondering && root_legal_moves == 1) {
-        add_to_bank(int64_t{tc_increment} * 100);
-        return list[last_legal];
-    }
-
-    // The book.
-    if (restarts == 0 && book_ply < 40 && !analyzing && !pondering) {
-        Move book_move;
-        if (probe_book(&book_move)) {
-            char text[MOVE_TEXT_SIZE];
-            format_move_san(book_move, text);
-            out("0 0 0 0 %s (Book Move)\n", text);
-            add_to_bank(int64_t{tc_increment} * 100);
-            return book_move;
-        }
-        std::srand(static_cast<unsigned>(std::time(nullptr)));
-        out("No BinBook found.\n");
-    }
-
-    classify_phase();
-    out("%s", phase_line());
-
-    int t;
-    if (pondering)
-        t = 999999;
-    else if (fixed_move_time)
-        t = fixed_move_time;
-    else if (go_fast)
-        t = std::min(allot_time(), 40);
-    else
-        t = allot_time();
-    if (restarts > 0) t = static_cast<int>((2.0 * t) / (restarts + 1));
-    move_time = t;
-    out("Time for move : %d\n", move_time);
-
-    if (move_time > 50) load_learned();
-
-    if (restarts == 0) {
-        tt_clear_table1();
-        std::memset(root_excluded, 0, sizeof root_excluded);
-        exclusions_off = 0;
-        pn_move = NO_MOVE;
-    }
-    if (game_result != RESULT_NONE && pn_move.target == 0) return pn_move;
-
-    // Iterative deepening.
-    prepare_search_tables();
-    const int64_t cpu_start = process_clock_ms();
+// Iterative deepening with aspiration windows. Updates chosen with every
+// accepted iteration; returns false when the decision must end with no move
+// (pondering interrupted, or nothing could be searched).
+bool iterate(Move& chosen) {
     root_score = 0;
     int v = 0;
     const int w = variant == VARIANT_NORMAL ? 35 : 100;
@@ -237,13 +149,13 @@ Move decide_move() {
         }
 
         if (iteration_depth > 1 && input_pending()) {
-            if (pondering) return NO_MOVE;
+            if (pondering) return false;
             if (!go_fast) break;
         }
 
         if (!root_fail_low && !root_no_score) {
             v = root_score;
-            if (v == -1000000) return NO_MOVE;
+            if (v == -1000000) return false;
             chosen = m;
             rebuild_pv_text();
             if (!stop_search) completed_depth = iteration_depth;
@@ -255,9 +167,146 @@ Move decide_move() {
             for (int& h : row) h = 0;
         ++iteration_depth;
     }
+    return true;
+}
+
+}  // namespace
+
+Move decide_move() {
+    forced_mate_seen = 0;
+    int restarts = 0;
+    Move chosen = NO_MOVE;
+    Move list[MAX_MOVES];
+    int64_t cpu_start = 0;
+
+    // A restart, after the proof-number check refuted the chosen move, begins here.
+    for (;;) {
+        chosen = NO_MOVE;
+        ply = 1;
+        zero_statistics();
+        root_best_index = -1;
+        completed_depth = 0;
+        pn_solved = 0;
+        time_extended = 0;
+
+        if ((analyzing || pondering) && input_pending()) return NO_MOVE;
+        search_start = read_clock();
+
+        // Root moves, generated as the root search does, and the single reply.
+        root_legal_moves = 0;
+        captures_only = variant == VARIANT_LOSERS ? 1 : 0;
+        const int king = side_to_move == WHITE ? white_king_square : black_king_square;
+        const int checked = variant == VARIANT_SUICIDE ? 0 : is_attacked(king, side_to_move ^ 1);
+        int last_legal = -1;
+        int root_moves = 0;
+        auto count_root_moves = [&] {
+            generate_moves(list);
+            root_moves = move_count;
+            for (int i = 0; i < root_moves; ++i) {
+                make_move(list, i);
+                if (move_was_legal(list, i, checked)) {
+                    ++root_legal_moves;
+                    last_legal = i;
+                }
+                unmake_move(list, i);
+            }
+        };
+        count_root_moves();
+        if (variant == VARIANT_LOSERS && root_legal_moves == 0) {
+            captures_only = 0;
+            count_root_moves();
+        }
+        captures_only = 0;
+        if (variant != VARIANT_BUGHOUSE && !pondering && root_legal_moves == 1) {
+            add_to_bank(int64_t{tc_increment} * 100);
+            return list[last_legal];
+        }
+
+        // The book.
+        if (restarts == 0 && book_ply < 40 && !analyzing && !pondering) {
+            const Move book_move = probe_book();
+            if (book_move.target != 0) {
+                char text[MOVE_TEXT_SIZE];
+                format_move_san(book_move, text);
+                out("0 0 0 0 %s (Book Move)\n", text);
+                add_to_bank(int64_t{tc_increment} * 100);
+                return book_move;
+            }
+            std::srand(static_cast<unsigned>(std::time(nullptr)));
+            out("No BinBook found.\n");
+        }
+
+        classify_phase();
+        out("%s", phase_line());
+
+        int t;
+        if (pondering)
+            t = 999999;
+        else if (fixed_move_time)
+            t = fixed_move_time;
+        else if (go_fast)
+            t = std::min(allot_time(), 40);
+        else
+            t = allot_time();
+        if (restarts > 0) t = static_cast<int>((2.0 * t) / (restarts + 1));
+        move_time = t;
+        out("Time for move : %d\n", move_time);
+
+        if (move_time > 50) load_learned();
+
+        // The proof-number root search, in losers and in suicide above the tables.
+        if (restarts == 0) {
+            tt_clear_table1();
+            std::memset(root_excluded, 0, sizeof root_excluded);
+            exclusions_off = 0;
+            if (!pondering && (variant == VARIANT_LOSERS || (variant == VARIANT_SUICIDE && piece_count > 3))) {
+                pn_time_limit = static_cast<int>(move_time / 3.0);
+                pn_root_search();
+            } else {
+                pn_move = NO_MOVE;
+            }
+        }
+        if (game_result != RESULT_NONE && pn_move.target == 0) return pn_move;
+
+        bool searched = false;
+        if (pn_move.target != 0 && (game_result != RESULT_NONE || pn_solved) && !analyzing) {
+            chosen = pn_move;  // proven: no alpha-beta search is needed
+        } else {
+            prepare_search_tables();
+            cpu_start = process_clock_ms();
+            if (!iterate(chosen)) return NO_MOVE;
+            searched = true;
+        }
+        if (pn_solved || !searched) break;
+
+        // The proof-number check of the chosen move (suicide and losers).
+        if ((variant != VARIANT_SUICIDE && variant != VARIANT_LOSERS) || game_result != RESULT_NONE ||
+            exclusions_off || pondering || chosen.target == 0)
+            break;
+        pn_refuted = 0;
+        const Move checked_move = chosen;
+        const Move replacement = pn_check_move(checked_move);
+        // A refutation without a better move to play keeps the refuted one:
+        // a losing move is still a move.
+        if (replacement.target != 0) chosen = replacement;
+        if (restarts >= MAX_RESTARTS || !pn_refuted) break;
+        ++restarts;
+        int marked = 0;
+        bool marked_this = false;
+        for (int i = 0; i < root_moves; ++i) {
+            const Move& r = list[i];
+            if (!marked_this && r.from == checked_move.from && r.target == checked_move.target &&
+                r.promoted == checked_move.promoted) {
+                root_excluded[i] = 1;
+                marked_this = true;
+            }
+            marked += root_excluded[i];
+        }
+        if (marked == root_legal_moves) exclusions_off = 1;  // all refuted: consider them all again
+    }
 
     double elapsed_cpu = 0.0;
-    if (!pn_solved) elapsed_cpu = static_cast<double>(process_clock_ms() - cpu_start) / 1000.0;
+    if (!pn_solved && cpu_start) elapsed_cpu = static_cast<double>(process_clock_ms() - cpu_start) / 1000.0;
 
     if (restarts > 0 && xboard_mode) {
         char text[MOVE_TEXT_SIZE];

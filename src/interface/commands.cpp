@@ -7,6 +7,7 @@
 
 #include "board/diagram.h"
 #include "board/perft.h"
+#include "book/book.h"
 #include "board/position.h"
 #include "board/setup.h"
 #include "config/config.h"
@@ -19,6 +20,11 @@
 #include "control/clock.h"
 #include "control/driver.h"
 #include "partner/partner.h"
+#include "proof/proof_search.h"
+#include "suicide_tables/egtb.h"
+#include "suicide_tables/tb_build.h"
+#include "tools/epd_test.h"
+#include "tools/speed_test.h"
 #include "search/search.h"
 #include "search/tt.h"
 
@@ -177,9 +183,51 @@ Next cmd_analyze(char*) {
 }
 
 // Words whose commands arrive with their own units (partner talk, the EPD
-// test, the book, the speed test, the proof search and the endgame tables):
-// matched here so that no later row takes their lines.
+// test and the speed test): matched here so that no later row takes their
+// lines.
 Next cmd_not_yet(char*) { return DONE; }
+
+// "prove": asks for a time limit in seconds, then runs the proof search on
+// the position. A limit that does not scan counts as 0.
+Next cmd_prove(char*) {
+    out("\nMax time to search (s): ");
+    search_start = read_clock();
+    if (!read_input_line()) shutdown_engine();
+    int seconds = 0;
+    scan_int(input_line, &seconds);
+    pn_time_limit = seconds < 0 ? 0 : seconds > INT_MAX / 100 ? INT_MAX / 100 * 100 : seconds * 100;
+    out("\n");
+    prove_position();
+    ply = 0;
+    return DONE;
+}
+
+Next cmd_test(char*) {
+    run_test_suite();
+    return DONE;
+}
+
+Next cmd_speed(char*) {
+    speed_test();
+    return DONE;
+}
+
+Next cmd_buildegtb(char*) {
+    variant = VARIANT_SUICIDE;
+    egtb_build();
+    return DONE;
+}
+
+Next cmd_lookup(char*) {
+    variant = VARIANT_SUICIDE;
+    out("Value : %d\n", egtb_probe(side_to_move == WHITE));
+    return DONE;
+}
+
+Next cmd_book(char*) {
+    book_command();
+    return DONE;
+}
 
 Next cmd_fritz(char*) {
     fritz_mode = 1;
@@ -255,9 +303,11 @@ Next cmd_new(char*) {
     start_position();
     if (!fritz_mode) {
         tt_clear();
+        load_book();
         ecache_clear();
     }
     told_trade_freely = 1;
+    forced_win_announced = 0;
     force_mode = 0;
     must_sit = 0;
     go_fast = 0;
@@ -277,6 +327,7 @@ Next cmd_new(char*) {
 Next cmd_reset(char*) {
     start_position();
     tt_clear();
+    load_book();
     ecache_clear();
     force_mode = 0;
     fixed_move_time = 0;
@@ -340,6 +391,7 @@ Next cmd_variant(char* line) {
         variant = name.code;
         if (name.giveaway >= 0) giveaway_rules = name.giveaway;
         select_piece_values(name.code);
+        load_book();
         break;
     }
     captures_only = 0;
@@ -438,12 +490,8 @@ Next cmd_ping(char* line) {
 }
 
 Next cmd_setboard(char* line) {
-    // The move counts of the previous game say nothing about the new position.
-    std::memset(moved_count, 0, sizeof moved_count);
-    load_fen(std::strlen(line) > 9 ? line + 9 : "");
+    set_up_position(std::strlen(line) > 9 ? line + 9 : "");
     tt_clear();
-    // Moves of the previous position can no longer be taken back.
-    clear_game_record();
     return DONE;
 }
 
@@ -536,18 +584,18 @@ constexpr Command COMMANDS[] = {
     {"partner", 7, cmd_not_yet},
     {"$partner", 8, cmd_not_yet},
     {"ptell", 5, cmd_not_yet},
-    {"test", 4, cmd_not_yet},
+    {"test", 4, cmd_test},
     {"st", 2, cmd_st},
-    {"book", 4, cmd_not_yet},
-    {"speed", 5, cmd_not_yet},
+    {"book", 4, cmd_book},
+    {"speed", 5, cmd_speed},
     {"result", 6, cmd_accept},
-    {"prove", 5, cmd_not_yet},
+    {"prove", 5, cmd_prove},
     {"ping", 4, cmd_ping},
     {"fritz", 5, cmd_fritz},
     {"reset", 5, cmd_reset},
     {"setboard", 8, cmd_setboard},
-    {"buildegtb", 9, cmd_not_yet},
-    {"lookup", 6, cmd_not_yet},
+    {"buildegtb", 9, cmd_buildegtb},
+    {"lookup", 6, cmd_lookup},
     {".", 1, cmd_dot},
     {"sd", 2, cmd_sd},
     {"auto", 4, cmd_auto},

@@ -47,16 +47,7 @@ int repetition_after_game_move() {
 
 double decision_seconds() { return static_cast<double>(decision_clock_end - decision_clock_start) / 1000.0; }
 
-void print_statistics() {
-    const double t = decision_seconds();
-    const long shown = static_cast<long>(3 * static_cast<int64_t>(nodes));
-    out("\nNodes: %ld (%0.2f%% qnodes)\n", shown,
-        nodes ? static_cast<double>(static_cast<float>(qnodes) * 3.3f / static_cast<float>(nodes) * 3.0f * 100.0f)
-              : 0.0);
-    if (t > 0)
-        out("NPS: %ld\n", static_cast<long>(static_cast<double>(shown) / t));
-    else
-        out("NPS: N/A\n");
+void print_counter_lines() {
     out("ECacheProbes : %ld   ECacheHits : %ld   HitRate : %f%%\n", static_cast<long>(ecache_probes),
         static_cast<long>(ecache_hits),
         static_cast<double>(static_cast<float>(ecache_hits) / (static_cast<float>(ecache_probes) + 1) * 100));
@@ -75,6 +66,19 @@ void print_statistics() {
     out("Move ordering : %f%%\n",
         static_cast<double>(static_cast<float>(first_fail_high_count) * 100 /
                             (static_cast<float>(fail_high_count) + 1)));
+}
+
+void print_statistics() {
+    const double t = decision_seconds();
+    const long shown = static_cast<long>(3 * static_cast<int64_t>(nodes));
+    out("\nNodes: %ld (%0.2f%% qnodes)\n", shown,
+        nodes ? static_cast<double>(static_cast<float>(qnodes) * 3.3f / static_cast<float>(nodes) * 3.0f * 100.0f)
+              : 0.0);
+    if (t > 0)
+        out("NPS: %ld\n", static_cast<long>(static_cast<double>(shown) / t));
+    else
+        out("NPS: N/A\n");
+    print_counter_lines();
     out("Material score: %d   Eval : %d  White hand: %d  Black hand : %d\n", material, evaluate(), hand_value[0],
         hand_value[1]);
     out("Hash : %X  HoldHash : %X\n", hash, hold_hash);

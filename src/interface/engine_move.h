@@ -16,6 +16,9 @@ extern int64_t decision_clock_end;
 void think_step();
 // The statistics block of the last decision.
 void print_statistics();
+// Its lines from the evaluation-cache counters to the move-ordering rate,
+// which the EPD test prints as well.
+void print_counter_lines();
 // Seconds of processor time of the last decision.
 double decision_seconds();
 

@@ -12,10 +12,14 @@
 #include "board/make_move.h"
 #include "board/move_gen.h"
 #include "board/notation.h"
+#include "book/book.h"
+#include "book/learning.h"
 #include "control/driver.h"
 #include "interface/commands.h"
 #include "interface/engine_move.h"
 #include "partner/partner.h"
+#include "proof/proof_search.h"
+#include "suicide_tables/egtb.h"
 #include "interface/output.h"
 #include "interface/platform.h"
 #include "search/tt.h"
@@ -49,10 +53,13 @@ void startup() {
     init_hash_keys();
     variant = VARIANT_NORMAL;
     select_piece_values(VARIANT_NORMAL);
+    if (!load_book()) out("No .OPN opening book found.\n");
+    open_learn_files();
     out("\nTarvo version 4.3TK ZV, a chess engine for normal chess and its variants\n");
     reset_game();
     compute_hashes();
     tt_clear();
+    egtb_available = egtb_load();
     ply = 0;
     xboard_mode = 0;
     computer_side = BLACK;
@@ -231,6 +238,16 @@ void clear_game_record() {
     game_hashes[0] = hash;
 }
 
+void set_up_position(const char* fen) {
+    // The move counts of the previous game say nothing about the new position.
+    std::memset(moved_count, 0, sizeof moved_count);
+    load_fen(fen);
+    // Moves of the previous position can no longer be taken back, and its
+    // result, if it had one, is not that of the new position.
+    clear_game_record();
+    game_result = RESULT_NONE;
+}
+
 void print_result_line(int result) {
     switch (result) {
         case RESULT_BLACK_MATES: out("0-1 {Black Mates}\n"); break;
@@ -242,6 +259,7 @@ void print_result_line(int result) {
 }
 
 [[noreturn]] void shutdown_engine() {
+    close_learn_files();
     free_hash_tables();
     free_eval_cache();
     std::exit(0);

@@ -50,6 +50,9 @@ void record_game_move(const Move* list, int i);
 void take_back_game_move();
 // Empties the game record; its first hash entry becomes the current hash.
 void clear_game_record();
+// Sets up the position of a FEN text as a new game without moves: castling
+// only by the text's rights, an empty game record and no result.
+void set_up_position(const char* fen);
 // Prints the result line of game_result.
 void print_result_line(int result);
 // Closes what is open and ends the process with status 0.

@@ -22,6 +22,9 @@ int input_ready();
 void ignore_interrupt_signal();
 // Bytes of physical memory free now, or 0 when unknown.
 uint64_t available_memory_bytes();
+// Creates the folder (readable and writable by the user) when it is missing;
+// returns false when it neither exists nor could be made.
+bool make_directory(const char* path);
 // Wall-clock and processor time in milliseconds.
 int64_t wall_clock_ms();
 int64_t process_clock_ms();

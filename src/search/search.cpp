@@ -17,6 +17,7 @@
 #include "search/ordering.h"
 #include "search/quiescence.h"
 #include "search/tt.h"
+#include "suicide_tables/egtb.h"
 
 namespace tarvo {
 
@@ -90,6 +91,19 @@ int search_node(int alpha, int beta, int depth) {
 
     // 2. A repetition on the line, or the third occurrence in the game, is a draw.
     if (is_repetition()) return 0;
+
+    // 3. Suicide positions of three pieces or fewer are known exactly, looked
+    // up after a capture (or just below the root).
+    if (variant == VARIANT_SUICIDE && egtb_available && piece_count <= 3 && (is_capture(ply_move[ply]) || ply == 2)) {
+        ++egtb_probes;
+        const int result = egtb_probe(side_to_move == WHITE);
+        if (result != TB_UNKNOWN) {
+            ++egtb_hits;
+            if (result > 0) return result + TABLE_WIN_BASE;
+            if (result < 0) return result - TABLE_WIN_BASE;
+            return 0;
+        }
+    }
 
     // 4. Extensions.
     int extension = 0;
