@@ -1,0 +1,176 @@
+// The opening books shipped in books/: every file loads whole, and every move
+// of every line is a legal move of its variant, forced captures included.
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "book/book.h"
+#include "interface/main_loop.h"
+#include "support/board_fixture.h"
+
+namespace tarvo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct BookCase {
+    Variant variant;
+    const char* file;
+    int min_lines;
+    int min_plies, max_plies;
+};
+
+// Names the file in failure messages instead of dumping the struct's bytes.
+void PrintTo(const BookCase& c, std::ostream* os) { *os << c.file; }
+
+const BookCase BOOK_CASES[] = {
+    {VARIANT_NORMAL, "normal.opn", 250, 6, 16},   {VARIANT_CRAZYHOUSE, "zh.opn", 20, 6, 16},
+    {VARIANT_BUGHOUSE, "bug.opn", 20, 6, 16},     {VARIANT_SUICIDE, "suicide.opn", 20, 4, 8},
+    {VARIANT_LOSERS, "losers.opn", 20, 4, 8},
+};
+
+fs::path books_dir() { return fs::path(TARVO_TEST_DATA_DIR) / ".." / "books"; }
+
+// The move characters of each book line as read straight from the file, one
+// entry per text line that holds a move: comments and annotations dropped.
+std::vector<std::string> lines_in_file(const fs::path& path, bool* ends_with_line_feed) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
+    *ends_with_line_feed = !text.empty() && text.back() == '\n';
+    std::vector<std::string> lines;
+    std::string moves;
+    bool in_comment = false;
+    for (const char c : text) {
+        if (in_comment || c == '/') {
+            if (c == '/') in_comment = !in_comment;  // a comment runs to the next slash, line feeds too
+        } else if (c == '\n') {
+            if (!moves.empty()) lines.push_back(moves);
+            moves.clear();
+        } else if (c != ' ' && c != '\t' && c != '!' && c != '?' && c != '=') {
+            moves += c;
+        }
+    }
+    if (!moves.empty()) lines.push_back(moves);  // an unterminated last line, caught by the caller
+    return lines;
+}
+
+// Loads the variant's shipped book with the engine's loader, which reads from
+// the working directory.
+void load_shipped_book(const BookCase& c) {
+    const fs::path old_dir = fs::current_path();
+    fs::current_path(books_dir());
+    setup_start(c.variant);
+    const int opened = load_book();
+    fs::current_path(old_dir);
+    ASSERT_EQ(opened, 1) << c.file << " not found in " << books_dir();
+}
+
+// The moves the side to move may play: legal moves, and in losers only the
+// captures when a legal capture exists (suicide's generator applies its own
+// forced-capture rule).
+std::vector<std::string> playable_moves(std::vector<Move>& list) {
+    list.assign(MAX_MOVES, Move{});
+    bool legal_capture = false;
+    if (variant == VARIANT_LOSERS) {
+        captures_only = 1;
+        generate_moves(list.data());
+        for (int i = 0, n = move_count; i < n && !legal_capture; ++i) {
+            make_move(list.data(), i);
+            legal_capture = move_was_legal(list.data(), i, 1);
+            unmake_move(list.data(), i);
+        }
+        captures_only = legal_capture ? 1 : 0;
+    }
+    generate_moves(list.data());
+    const int n = move_count;
+    if (variant != VARIANT_SUICIDE) captures_only = 0;
+    list.resize(n);
+    const int checked = in_check();
+    std::vector<std::string> texts(n);
+    for (int i = 0; i < n; ++i) {
+        make_move(list.data(), i);
+        if (move_was_legal(list.data(), i, checked)) {
+            char t[MOVE_TEXT_SIZE];
+            format_move_coord(list[i], t);
+            texts[i] = t;
+        }
+        unmake_move(list.data(), i);
+    }
+    return texts;
+}
+
+class ShippedBook : public ::testing::TestWithParam<BookCase> {};
+
+TEST_P(ShippedBook, LoadsEveryLineWhole) {
+    const BookCase& c = GetParam();
+    bool line_feed = false;
+    const std::vector<std::string> expected = lines_in_file(books_dir() / c.file, &line_feed);
+    EXPECT_TRUE(line_feed) << c.file << ": the last line has no line feed and would be lost";
+    load_shipped_book(c);
+    ASSERT_GE(book_lines, c.min_lines) << c.file;
+    ASSERT_EQ(book_lines, static_cast<int>(expected.size())) << c.file << ": lines dropped or merged";
+    std::set<std::string> seen;
+    for (int i = 0; i < book_lines; ++i) {
+        const std::string loaded = book_text[i];
+        EXPECT_EQ(loaded, expected[i]) << c.file << " book line " << i + 1 << " was cut or changed";
+        EXPECT_EQ(loaded.size() % 4, 0u) << c.file << " book line " << i + 1 << ": " << loaded;
+        const int plies = static_cast<int>(loaded.size() / 4);
+        EXPECT_GE(plies, c.min_plies) << c.file << " book line " << i + 1;
+        EXPECT_LE(plies, c.max_plies) << c.file << " book line " << i + 1;
+        EXPECT_TRUE(seen.insert(loaded).second) << c.file << " book line " << i + 1 << " repeats an earlier line";
+    }
+}
+
+TEST_P(ShippedBook, EveryMoveIsLegal) {
+    const BookCase& c = GetParam();
+    load_shipped_book(c);
+    ASSERT_GT(book_lines, 0);
+    for (int line = 0; line < book_lines; ++line) {
+        setup_start(c.variant);
+        const std::string text = book_text[line];
+        std::vector<std::vector<Move>> lists;
+        std::vector<int> played;
+        for (size_t at = 0; at + 4 <= text.size(); at += 4) {
+            const std::string move = text.substr(at, 4);
+            std::vector<Move> list;
+            const std::vector<std::string> texts = playable_moves(list);
+            int found = -1;
+            for (size_t i = 0; i < texts.size() && found < 0; ++i)
+                if (texts[i] == move) found = static_cast<int>(i);
+            if (found < 0) {
+                ADD_FAILURE() << c.file << " book line " << line + 1 << ", move " << at / 4 + 1 << " " << move
+                              << " is not playable in " << placement_text();
+                break;
+            }
+            lists.push_back(std::move(list));
+            played.push_back(found);
+            make_move(lists.back().data(), found);
+        }
+        for (size_t k = lists.size(); k-- > 0;) unmake_move(lists[k].data(), played[k]);
+    }
+}
+
+// The book has to offer a move at the start: annotations must not rule out
+// every first move.
+TEST_P(ShippedBook, OffersAFirstMove) {
+    const BookCase& c = GetParam();
+    load_shipped_book(c);
+    book_game_text[0] = '\0';
+    testing::internal::CaptureStdout();
+    const Move m = probe_book();
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(same_move(m, NO_MOVE)) << c.file;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllVariants, ShippedBook, ::testing::ValuesIn(BOOK_CASES),
+                         [](const ::testing::TestParamInfo<BookCase>& param_info) {
+                             std::string name = param_info.param.file;
+                             return name.substr(0, name.find('.'));
+                         });
+
+}  // namespace
+}  // namespace tarvo::test
