@@ -2,11 +2,14 @@
 // and the piece-list and hash rebuilds that every set-up ends with.
 #include "board/setup.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "board/position.h"
 #include "board/random.h"
+#include "control/driver.h"
 #include "eval/evaluate.h"
+#include "interface/main_loop.h"
 
 namespace tarvo {
 
@@ -215,8 +218,12 @@ void load_fen(const char* text) {
     compute_hashes();
 }
 
+char saved_holding_text[SAVED_HOLDING_TEXT_SIZE];
+int assumed_in_hand[2][16];
+
 void parse_holdings(const char* text) {
     std::memset(holdings, 0, sizeof holdings);
+    std::memset(assumed_in_hand, 0, sizeof assumed_in_hand);
     hold_hash = HOLD_HASH_BASE;
     hand_value[0] = hand_value[1] = 0;
     ecache_clear();
@@ -225,7 +232,7 @@ void parse_holdings(const char* text) {
     for (int group = 0; group < 2; ++group) {
         const int colour_offset = group;  // white codes are odd, black codes one higher
         while (*p && *p != '[') ++p;
-        if (!*p) return;
+        if (!*p) break;
         for (++p; *p != ']'; ++p) {
             int code;
             switch (*p | 0x20) {
@@ -243,6 +250,22 @@ void parse_holdings(const char* text) {
             hold_hash ^= hash_keys[code][count];
         }
         ++p;
+    }
+
+    // In bughouse the opponent may get any piece from its partner at any
+    // time: the search assumes that it holds one of every kind it lacks. A
+    // decision that finds the engine mated under that assumption parses the
+    // saved text again without it.
+    if (variant != VARIANT_BUGHOUSE || forced_mate_seen) return;
+    std::snprintf(saved_holding_text, sizeof saved_holding_text, "%s", text);
+    const int opponent = computer_side == WHITE ? 1 : 0;
+    static constexpr int KINDS[5] = {WHITE_PAWN, WHITE_BISHOP, WHITE_KNIGHT, WHITE_ROOK, WHITE_QUEEN};
+    for (int kind : KINDS) {
+        const int code = kind + opponent;
+        if (holdings[opponent][code] != 0) continue;
+        holdings[opponent][code] = 1;
+        assumed_in_hand[opponent][code] = 1;
+        hold_hash ^= hash_keys[code][1];
     }
 }
 

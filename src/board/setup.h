@@ -24,7 +24,17 @@ void rebuild_piece_list();
 void compute_hashes();
 // Sets the position from FEN text (placement, side, castling, en passant).
 void load_fen(const char* text);
-// Sets holdings and hold_hash from a text of two bracketed groups, white's first.
+constexpr int SAVED_HOLDING_TEXT_SIZE = 201;  // 200 characters and the terminator
+
+// The last holdings text seen in bughouse.
+extern char saved_holding_text[SAVED_HOLDING_TEXT_SIZE];
+// 1 for each piece that parse_holdings put into the opponent's bughouse hand
+// by assumption, beyond what the text gave it.
+extern int assumed_in_hand[2][16];
+
+// Sets holdings and hold_hash from a text of two bracketed groups, white's
+// first. In bughouse, unless forced_mate_seen is set, it saves the text and
+// gives the engine's opponent one piece of each kind it lacks.
 void parse_holdings(const char* text);
 
 }  // namespace tarvo

@@ -13,6 +13,7 @@
 #include "board/make_move.h"
 #include "board/move_gen.h"
 #include "board/notation.h"
+#include "board/setup.h"
 #include "book/book.h"
 #include "book/learning.h"
 #include "control/clock.h"
@@ -21,6 +22,7 @@
 #include "interface/main_loop.h"
 #include "interface/output.h"
 #include "interface/platform.h"
+#include "partner/partner.h"
 #include "proof/proof_search.h"
 #include "search/ordering.h"
 #include "search/root_search.h"
@@ -170,6 +172,46 @@ bool iterate(Move& chosen) {
     return true;
 }
 
+// The partner messages after a bughouse decision. Returns true when the
+// engine found itself mated only because of the pieces assumed in the
+// opponent's hand: the decision then searches again without them.
+bool bughouse_search_again() {
+    if (root_score >= -999899) {
+        // Every line loses a piece that the partner said would mate him:
+        // better to sit, unless the partner is lost anyway or has told the
+        // engine to move on.
+        if (root_score >= -59999 && root_score <= -40001 && !partner_dead && pn_move.target == 0 && !pondering &&
+            moves_until_sit <= 0) {
+            must_sit = 1;
+            out("tellics ptell I'll have to sit...(lose piece that mates you)\n");
+            return false;
+        }
+        if (!told_trade_freely && !forced_mate_seen) {
+            told_trade_freely = 1;
+            out("tellics ptell You can trade freely.\n");
+        }
+        return false;
+    }
+    if (root_score == -999900 || pn_move.target != 0) return false;
+    if (forced_mate_seen) {
+        must_sit = 1;
+        if (root_score > -1000000) {
+            if (partner_dead) {
+                out("tellics kibitz Both players dead...resigning...\n");
+                out("tellics resign\n");
+            } else {
+                out("tellics ptell I am forcedly mated (dead). Tell me 'go' to start moving into it.\n");
+            }
+        }
+        return false;
+    }
+    forced_mate_seen = 1;
+    parse_holdings(saved_holding_text);
+    told_trade_freely = 0;
+    out("tellics ptell ---trades\n");
+    return true;
+}
+
 }  // namespace
 
 Move decide_move() {
@@ -179,180 +221,184 @@ Move decide_move() {
     Move list[MAX_MOVES];
     int64_t cpu_start = 0;
 
-    // A restart, after the proof-number check refuted the chosen move, begins here.
+    // A bughouse decision that finds the engine mated under the assumed
+    // pieces in the opponent's hand searches again from here without them.
     for (;;) {
-        chosen = NO_MOVE;
-        ply = 1;
-        zero_statistics();
-        root_best_index = -1;
-        completed_depth = 0;
-        pn_solved = 0;
-        time_extended = 0;
+        // A restart, after the proof-number check refuted the chosen move, begins here.
+        for (;;) {
+            chosen = NO_MOVE;
+            ply = 1;
+            zero_statistics();
+            root_best_index = -1;
+            completed_depth = 0;
+            pn_solved = 0;
+            time_extended = 0;
 
-        if ((analyzing || pondering) && input_pending()) return NO_MOVE;
-        search_start = read_clock();
+            if ((analyzing || pondering) && input_pending()) return NO_MOVE;
+            search_start = read_clock();
 
-        // Root moves, generated as the root search does, and the single reply.
-        root_legal_moves = 0;
-        captures_only = variant == VARIANT_LOSERS ? 1 : 0;
-        const int king = side_to_move == WHITE ? white_king_square : black_king_square;
-        const int checked = variant == VARIANT_SUICIDE ? 0 : is_attacked(king, side_to_move ^ 1);
-        int last_legal = -1;
-        int root_moves = 0;
-        auto count_root_moves = [&] {
-            generate_moves(list);
-            root_moves = move_count;
-            for (int i = 0; i < root_moves; ++i) {
-                make_move(list, i);
-                if (move_was_legal(list, i, checked)) {
-                    ++root_legal_moves;
-                    last_legal = i;
+            // Root moves, generated as the root search does, and the single reply.
+            root_legal_moves = 0;
+            captures_only = variant == VARIANT_LOSERS ? 1 : 0;
+            const int king = side_to_move == WHITE ? white_king_square : black_king_square;
+            const int checked = variant == VARIANT_SUICIDE ? 0 : is_attacked(king, side_to_move ^ 1);
+            int last_legal = -1;
+            int root_moves = 0;
+            auto count_root_moves = [&] {
+                generate_moves(list);
+                root_moves = move_count;
+                for (int i = 0; i < root_moves; ++i) {
+                    make_move(list, i);
+                    if (move_was_legal(list, i, checked)) {
+                        ++root_legal_moves;
+                        last_legal = i;
+                    }
+                    unmake_move(list, i);
                 }
-                unmake_move(list, i);
-            }
-        };
-        count_root_moves();
-        if (variant == VARIANT_LOSERS && root_legal_moves == 0) {
-            captures_only = 0;
+            };
             count_root_moves();
-        }
-        captures_only = 0;
-        if (variant != VARIANT_BUGHOUSE && !pondering && root_legal_moves == 1) {
-            add_to_bank(int64_t{tc_increment} * 100);
-            return list[last_legal];
-        }
-
-        // The book.
-        if (restarts == 0 && book_ply < 40 && !analyzing && !pondering) {
-            const Move book_move = probe_book();
-            if (book_move.target != 0) {
-                char text[MOVE_TEXT_SIZE];
-                format_move_san(book_move, text);
-                out("0 0 0 0 %s (Book Move)\n", text);
+            if (variant == VARIANT_LOSERS && root_legal_moves == 0) {
+                captures_only = 0;
+                count_root_moves();
+            }
+            captures_only = 0;
+            if (variant != VARIANT_BUGHOUSE && !pondering && root_legal_moves == 1) {
                 add_to_bank(int64_t{tc_increment} * 100);
-                return book_move;
+                return list[last_legal];
             }
-            std::srand(static_cast<unsigned>(std::time(nullptr)));
-            out("No BinBook found.\n");
-        }
 
-        classify_phase();
-        out("%s", phase_line());
-
-        int t;
-        if (pondering)
-            t = 999999;
-        else if (fixed_move_time)
-            t = fixed_move_time;
-        else if (go_fast)
-            t = std::min(allot_time(), 40);
-        else
-            t = allot_time();
-        if (restarts > 0) t = static_cast<int>((2.0 * t) / (restarts + 1));
-        move_time = t;
-        out("Time for move : %d\n", move_time);
-
-        if (move_time > 50) load_learned();
-
-        // The proof-number root search, in losers and in suicide above the tables.
-        if (restarts == 0) {
-            tt_clear_table1();
-            std::memset(root_excluded, 0, sizeof root_excluded);
-            exclusions_off = 0;
-            if (!pondering && (variant == VARIANT_LOSERS || (variant == VARIANT_SUICIDE && piece_count > 3))) {
-                pn_time_limit = static_cast<int>(move_time / 3.0);
-                pn_root_search();
-            } else {
-                pn_move = NO_MOVE;
+            // The book.
+            if (restarts == 0 && book_ply < 40 && !analyzing && !pondering) {
+                const Move book_move = probe_book();
+                if (book_move.target != 0) {
+                    char text[MOVE_TEXT_SIZE];
+                    format_move_san(book_move, text);
+                    out("0 0 0 0 %s (Book Move)\n", text);
+                    add_to_bank(int64_t{tc_increment} * 100);
+                    return book_move;
+                }
+                std::srand(static_cast<unsigned>(std::time(nullptr)));
+                out("No BinBook found.\n");
             }
-        }
-        if (game_result != RESULT_NONE && pn_move.target == 0) return pn_move;
 
-        bool searched = false;
-        if (pn_move.target != 0 && (game_result != RESULT_NONE || pn_solved) && !analyzing) {
-            chosen = pn_move;  // proven: no alpha-beta search is needed
-        } else {
-            prepare_search_tables();
-            cpu_start = process_clock_ms();
-            if (!iterate(chosen)) return NO_MOVE;
-            searched = true;
-        }
-        if (pn_solved || !searched) break;
+            classify_phase();
+            out("%s", phase_line());
 
-        // The proof-number check of the chosen move (suicide and losers).
-        if ((variant != VARIANT_SUICIDE && variant != VARIANT_LOSERS) || game_result != RESULT_NONE ||
-            exclusions_off || pondering || chosen.target == 0)
-            break;
-        pn_refuted = 0;
-        const Move checked_move = chosen;
-        const Move replacement = pn_check_move(checked_move);
-        // A refutation without a better move to play keeps the refuted one:
-        // a losing move is still a move.
-        if (replacement.target != 0) chosen = replacement;
-        if (restarts >= MAX_RESTARTS || !pn_refuted) break;
-        ++restarts;
-        int marked = 0;
-        bool marked_this = false;
-        for (int i = 0; i < root_moves; ++i) {
-            const Move& r = list[i];
-            if (!marked_this && r.from == checked_move.from && r.target == checked_move.target &&
-                r.promoted == checked_move.promoted) {
-                root_excluded[i] = 1;
-                marked_this = true;
-            }
-            marked += root_excluded[i];
-        }
-        if (marked == root_legal_moves) exclusions_off = 1;  // all refuted: consider them all again
-    }
-
-    double elapsed_cpu = 0.0;
-    if (!pn_solved && cpu_start) elapsed_cpu = static_cast<double>(process_clock_ms() - cpu_start) / 1000.0;
-
-    if (restarts > 0 && xboard_mode) {
-        char text[MOVE_TEXT_SIZE];
-        format_move_san(chosen, text);
-        out("tellics whisper %d restart(s), ended up with %s\n", restarts, text);
-        game_result = RESULT_NONE;
-    }
-
-    const int used = elapsed_cs();
-    out("Used time : %d\n", used);
-    if (tc_moves && !pondering) add_to_bank(static_cast<int64_t>(move_time) + int64_t{tc_increment} * 100 - used);
-
-    if (!pondering) {
-        if (root_score == 999998)
-            game_result = side_to_move == WHITE ? RESULT_WHITE_MATES : RESULT_BLACK_MATES;
-        else if (root_score == -999998)
-            game_result = side_to_move == WHITE ? RESULT_BLACK_MATES : RESULT_WHITE_MATES;
-    }
-    if (game_result >= RESULT_DRAW && game_result <= RESULT_REPETITION) return chosen;
-
-    if (post_thinking && xboard_mode && !pondering && !pn_solved) {
-        bool whisper = variant != VARIANT_BUGHOUSE && elapsed_cpu > 0;
-        if (root_score > 999600) {
-            const int moves = (1000000 - root_score) / 2;
-            if (variant == VARIANT_BUGHOUSE)
-                out("tellics ptell Mate in %d, give him no more pieces.\n", moves);
+            int t;
+            if (pondering)
+                t = 999999;
+            else if (fixed_move_time)
+                t = fixed_move_time;
+            else if (go_fast)
+                t = std::min(allot_time(), 40);
             else
-                out("tellics kibitz Mate in %d\n", moves);
-        }
-        if (whisper) {
-            const int64_t shown = 3 * static_cast<int64_t>(nodes);
-            out("tellics whisper d%d %+.2f %sn: %ld qp: %.0f%% fh: %.0f%% c-x: %d r-x: %d 1-x: %d egtb: %d "
-                "time: %.2f nps: %ld\n",
-                completed_depth, root_score / 100.0, pv_text, static_cast<long>(shown),
-                static_cast<double>(qnodes) * 3 * 100 / (1 + static_cast<double>(shown)),
-                static_cast<double>(first_fail_high_count) * 100 / (fail_high_count + 1.0),
-                static_cast<int>(check_ext_count), static_cast<int>(recapture_ext_count),
-                static_cast<int>(single_reply_ext_count), static_cast<int>(egtb_hits), used / 100.0,
-                static_cast<long>(static_cast<double>(shown) / elapsed_cpu));
-        }
-    }
+                t = allot_time();
+            if (restarts > 0) t = static_cast<int>((2.0 * t) / (restarts + 1));
+            move_time = t;
+            out("Time for move : %d\n", move_time);
 
-    if (completed_depth >= 3 && pn_move.target == 0 && !pondering && variant != VARIANT_BUGHOUSE &&
-        root_best_index >= 0)
-        learn_position(root_score, root_best_index, completed_depth);
-    return chosen;
+            if (move_time > 50) load_learned();
+
+            // The proof-number root search, in losers and in suicide above the tables.
+            if (restarts == 0) {
+                tt_clear_table1();
+                std::memset(root_excluded, 0, sizeof root_excluded);
+                exclusions_off = 0;
+                if (!pondering && (variant == VARIANT_LOSERS || (variant == VARIANT_SUICIDE && piece_count > 3))) {
+                    pn_time_limit = static_cast<int>(move_time / 3.0);
+                    pn_root_search();
+                } else {
+                    pn_move = NO_MOVE;
+                }
+            }
+            if (game_result != RESULT_NONE && pn_move.target == 0) return pn_move;
+
+            bool searched = false;
+            if (pn_move.target != 0 && (game_result != RESULT_NONE || pn_solved) && !analyzing) {
+                chosen = pn_move;  // proven: no alpha-beta search is needed
+            } else {
+                prepare_search_tables();
+                cpu_start = process_clock_ms();
+                if (!iterate(chosen)) return NO_MOVE;
+                searched = true;
+            }
+            if (pn_solved || !searched) break;
+
+            // The proof-number check of the chosen move (suicide and losers).
+            if ((variant != VARIANT_SUICIDE && variant != VARIANT_LOSERS) || game_result != RESULT_NONE ||
+                exclusions_off || pondering || chosen.target == 0)
+                break;
+            pn_refuted = 0;
+            const Move checked_move = chosen;
+            const Move replacement = pn_check_move(checked_move);
+            // A refutation without a better move to play keeps the refuted one:
+            // a losing move is still a move.
+            if (replacement.target != 0) chosen = replacement;
+            if (restarts >= MAX_RESTARTS || !pn_refuted) break;
+            ++restarts;
+            int marked = 0;
+            bool marked_this = false;
+            for (int i = 0; i < root_moves; ++i) {
+                const Move& r = list[i];
+                if (!marked_this && r.from == checked_move.from && r.target == checked_move.target &&
+                    r.promoted == checked_move.promoted) {
+                    root_excluded[i] = 1;
+                    marked_this = true;
+                }
+                marked += root_excluded[i];
+            }
+            if (marked == root_legal_moves) exclusions_off = 1;  // all refuted: consider them all again
+        }
+
+        double elapsed_cpu = 0.0;
+        if (!pn_solved && cpu_start) elapsed_cpu = static_cast<double>(process_clock_ms() - cpu_start) / 1000.0;
+
+        if (restarts > 0 && xboard_mode) {
+            char text[MOVE_TEXT_SIZE];
+            format_move_san(chosen, text);
+            out("tellics whisper %d restart(s), ended up with %s\n", restarts, text);
+            game_result = RESULT_NONE;
+        }
+
+        const int used = elapsed_cs();
+        out("Used time : %d\n", used);
+        if (tc_moves && !pondering) add_to_bank(static_cast<int64_t>(move_time) + int64_t{tc_increment} * 100 - used);
+
+        if (!pondering) {
+            if (root_score == 999998)
+                game_result = side_to_move == WHITE ? RESULT_WHITE_MATES : RESULT_BLACK_MATES;
+            else if (root_score == -999998)
+                game_result = side_to_move == WHITE ? RESULT_BLACK_MATES : RESULT_WHITE_MATES;
+        }
+        if (game_result >= RESULT_DRAW && game_result <= RESULT_REPETITION) return chosen;
+
+        if (post_thinking && xboard_mode && !pondering && !pn_solved) {
+            bool whisper = variant != VARIANT_BUGHOUSE && elapsed_cpu > 0;
+            if (root_score > 999600) {
+                const int moves = (1000000 - root_score) / 2;
+                if (variant == VARIANT_BUGHOUSE)
+                    out("tellics ptell Mate in %d, give him no more pieces.\n", moves);
+                else
+                    out("tellics kibitz Mate in %d\n", moves);
+            }
+            if (whisper) {
+                const int64_t shown = 3 * static_cast<int64_t>(nodes);
+                out("tellics whisper d%d %+.2f %sn: %ld qp: %.0f%% fh: %.0f%% c-x: %d r-x: %d 1-x: %d egtb: %d "
+                    "time: %.2f nps: %ld\n",
+                    completed_depth, root_score / 100.0, pv_text, static_cast<long>(shown),
+                    static_cast<double>(qnodes) * 3 * 100 / (1 + static_cast<double>(shown)),
+                    static_cast<double>(first_fail_high_count) * 100 / (fail_high_count + 1.0),
+                    static_cast<int>(check_ext_count), static_cast<int>(recapture_ext_count),
+                    static_cast<int>(single_reply_ext_count), static_cast<int>(egtb_hits), used / 100.0,
+                    static_cast<long>(static_cast<double>(shown) / elapsed_cpu));
+            }
+        }
+
+        if (completed_depth >= 3 && pn_move.target == 0 && !pondering && variant != VARIANT_BUGHOUSE &&
+            root_best_index >= 0)
+            learn_position(root_score, root_best_index, completed_depth);
+        if (variant != VARIANT_BUGHOUSE || !bughouse_search_again()) return chosen;
+    }
 }
 
 }  // namespace tarvo

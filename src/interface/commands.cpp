@@ -182,11 +182,6 @@ Next cmd_analyze(char*) {
     return DONE;
 }
 
-// Words whose commands arrive with their own units (partner talk, the EPD
-// test and the speed test): matched here so that no later row takes their
-// lines.
-Next cmd_not_yet(char*) { return DONE; }
-
 // "prove": asks for a time limit in seconds, then runs the proof search on
 // the position. A limit that does not scan counts as 0.
 Next cmd_prove(char*) {
@@ -199,6 +194,21 @@ Next cmd_prove(char*) {
     out("\n");
     prove_position();
     ply = 0;
+    return DONE;
+}
+
+Next cmd_partner(char* line) {
+    partner_assigned(line + 7);
+    return DONE;
+}
+
+Next cmd_dollar_partner(char* line) {
+    partner_assigned(line + 8);
+    return DONE;
+}
+
+Next cmd_ptell(char* line) {
+    partner_command(argument(line, 5));
     return DONE;
 }
 
@@ -320,6 +330,8 @@ Next cmd_new(char*) {
     game_hashes[0] = 0;
     moves_until_sit = 0;
     book_game_text[0] = '\0';
+    check_mate_threats(1);
+    saved_holding_text[0] = '\0';  // the holdings of the last game say nothing now
     reset_hand_piece_values();
     return DONE;
 }
@@ -581,9 +593,9 @@ constexpr Command COMMANDS[] = {
     {"edit", 4, cmd_edit},
     {".", 1, cmd_leave_edit},
     {"", 0, cmd_edit_line},  // edit-mode lines, whatever their first word
-    {"partner", 7, cmd_not_yet},
-    {"$partner", 8, cmd_not_yet},
-    {"ptell", 5, cmd_not_yet},
+    {"partner", 7, cmd_partner},
+    {"$partner", 8, cmd_dollar_partner},
+    {"ptell", 5, cmd_ptell},
     {"test", 4, cmd_test},
     {"st", 2, cmd_st},
     {"book", 4, cmd_book},

@@ -96,7 +96,10 @@ void think_step() {
     const Move move = decide_move();
     decision_clock_end = process_clock_ms();
     ply = 0;
-    if (must_sit && moves_until_sit == 0) return;
+    // A decision that tells the partner it sits plays nothing, unless the
+    // partner's "go" still grants moves (the count falls below 0 while the
+    // engine plays freely, which grants none).
+    if (must_sit && moves_until_sit <= 0) return;
     if (game_over_before_move()) {
         print_result_line(game_result);
         return;
@@ -122,7 +125,11 @@ void think_step() {
         out("move %s\n", text);
     else
         out("\n%s\n", text);
-    if (game_result != RESULT_NONE) print_result_line(game_result);
+    if (game_result != RESULT_NONE) {
+        print_result_line(game_result);
+    } else if (xboard_mode && variant == VARIANT_BUGHOUSE) {
+        check_mate_threats(0);
+    }
 }
 
 }  // namespace tarvo

@@ -1,0 +1,311 @@
+// The partner's commands and their replies, the piece-value advice, the
+// assumed pieces in the opponent's bughouse hand, the mate-threat monitor and
+// the driver's partner messages.
+#include "partner/partner.h"
+
+#include <string>
+
+#include "control/clock.h"
+#include "control/driver.h"
+#include "eval/evaluate.h"
+#include "interface/engine_move.h"
+#include "interface/main_loop.h"
+#include "search/search.h"
+#include "search/tt.h"
+#include "support/eval_fixture.h"
+
+namespace tarvo::test {
+namespace {
+
+class Partner : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        prepare_eval();
+        if (!tt_table1) {
+            tt_size = 1 << 16;
+            tt_table1 = static_cast<TTEntry*>(std::calloc(tt_size, sizeof(TTEntry)));
+            tt_table2 = static_cast<TTEntry*>(std::calloc(tt_size, sizeof(TTEntry)));
+            qhash_table = static_cast<QHashEntry*>(std::calloc(tt_size, sizeof(QHashEntry)));
+        }
+        tt_clear();
+        reset_hand_piece_values();
+        check_mate_threats(1);
+        has_partner = 1;
+        must_sit = go_fast = partner_dead = partner_must_sit = 0;
+        moves_until_sit = 0;
+        told_trade_freely = 1;
+        forced_mate_seen = 0;
+        computer_side = WHITE;
+        xboard_mode = 1;
+        post_thinking = 0;
+        pondering = analyzing = 0;
+        fixed_move_time = 100000000;
+        game_result = RESULT_NONE;
+        setup_start(VARIANT_BUGHOUSE);
+    }
+    void TearDown() override {
+        max_depth = 40;
+        xboard_mode = 0;
+        reset_hand_piece_values();
+        has_partner = 0;
+    }
+
+    static std::string tell(const char* text) {
+        testing::internal::CaptureStdout();
+        partner_command(text);
+        return testing::internal::GetCapturedStdout();
+    }
+    static std::string monitor() {
+        testing::internal::CaptureStdout();
+        check_mate_threats(0);
+        return testing::internal::GetCapturedStdout();
+    }
+    static std::string decide(const char* fen, const char* hands, int depth) {
+        setup(fen, VARIANT_BUGHOUSE);
+        forced_mate_seen = 0;  // as after the engine's previous move
+        parse_holdings(hands);
+        clear_game_record();
+        max_depth = depth;
+        testing::internal::CaptureStdout();
+        decide_move();
+        ply = 0;
+        return testing::internal::GetCapturedStdout();
+    }
+    static bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+};
+
+TEST_F(Partner, AdviceChangesPieceValuesInHand) {
+    struct Case {
+        int side;          // the engine's colour
+        const char* text;  // the partner's message
+        const char* reply;
+        int piece, value;    // one entry to check
+        int piece2, value2;  // and another (0: none)
+    };
+    const Case cases[] = {
+        {WHITE, "++n", "tellics ptell Ok, Knight is VERY good (ptell me 'x' to play normal again)\n", WHITE_KNIGHT,
+         1210, BLACK_KNIGHT, -210},
+        {WHITE, "-q", "tellics ptell Ok, Queen is bad (ptell me 'x' when it is no longer bad)\n", BLACK_QUEEN, -600,
+         WHITE_QUEEN, 450},
+        {BLACK, "+++r", "tellics ptell Ok, Rook mates\n", BLACK_ROOK, -50250, BLACK_QUEEN, -50450},
+        {BLACK, "---p",
+         "tellics ptell Ok, Pawn mates you (ptell me 'x' when it no longer mates you)\n", WHITE_PAWN, 50100,
+         WHITE_BISHOP, 50230},
+        // Each letter starts from the defaults: the queen gets the bonus once.
+        {WHITE, "+bq",
+         "tellics ptell Ok, Bishop is good (ptell me 'x' to play normal again)\n"
+         "tellics ptell Ok, Queen is good (ptell me 'x' to play normal again)\n",
+         WHITE_QUEEN, 600, WHITE_BISHOP, 380},
+        // Trade advice raises the whole set; the letters of "trades" then put
+        // the rook, queen, pawn and bishop back at their defaults.
+        {WHITE, "+trades",
+         "tellics ptell Ok, trading is GOOD\n"
+         "tellics ptell Ok, Rook is...uh...what did you say?\n\n"
+         "tellics ptell Ok, Diagonal is...uh...what did you say?\n\n",
+         WHITE_KNIGHT, 260, WHITE_QUEEN, 450},
+        {WHITE, "-", "tellics ptell Ok, trading is BAD\n", BLACK_PAWN, -120, BLACK_QUEEN, -550},
+    };
+    for (const Case& c : cases) {
+        reset_hand_piece_values();
+        computer_side = c.side;
+        EXPECT_EQ(tell(c.text), c.reply) << c.text;
+        EXPECT_EQ(hand_piece_value[c.piece], c.value) << c.text;
+        EXPECT_EQ(hand_piece_value[c.piece2], c.value2) << c.text;
+    }
+}
+
+TEST_F(Partner, OrdersAndTheirState) {
+    EXPECT_EQ(tell("sit"), "tellics ptell Ok, I sit next move. Tell me when to go.\n");
+    EXPECT_EQ(must_sit, 1);
+    EXPECT_EQ(moves_until_sit, 0);
+    EXPECT_EQ(tell("move now"), "tellics ptell Ok, I'm moving.\n");
+    EXPECT_EQ(must_sit, 0);
+    EXPECT_EQ(moves_until_sit, 4);
+    must_sit = 1;
+    EXPECT_EQ(tell("time!"), "tellics ptell Ok, I'm going FAST!\n");
+    EXPECT_EQ(go_fast, 1);
+    EXPECT_EQ(must_sit, 0);
+    EXPECT_EQ(tell("slow"), "tellics ptell Ok, moving normally.\n");
+    EXPECT_EQ(go_fast, 0);
+    EXPECT_EQ(tell("abort"), "tellics ptell Requesting abort...\ntellics abort\n");
+    EXPECT_EQ(tell("flag him"), "tellics ptell Flagging...\ntellics flag\n");
+
+    EXPECT_EQ(tell("i'll have to sit...(dead)"), "");
+    EXPECT_EQ(partner_dead, 1);
+    EXPECT_EQ(go_fast, 1);
+    EXPECT_EQ(tell("i'll have to sit...(piece)"), "");
+    EXPECT_EQ(partner_must_sit, 1);
+    EXPECT_EQ(tell("ok"), "");
+    EXPECT_EQ(tell("hello there"), "tellics ptell Greetings.\n");
+}
+
+TEST_F(Partner, RevertWords) {
+    const std::string revert = "tellics ptell Ok, reverting to STANDARD piece values!\n";
+    for (const char* text : {"x", "=", "n doesn't mate me anymore", "oh never mind"}) {
+        tell("++n");
+        must_sit = partner_dead = partner_must_sit = 1;
+        EXPECT_EQ(tell(text), revert) << text;
+        EXPECT_EQ(hand_piece_value[WHITE_KNIGHT], 210) << text;
+        EXPECT_EQ(must_sit + partner_dead + partner_must_sit, 0) << text;
+    }
+    // The engine's own words quoted back are no order.
+    EXPECT_EQ(tell("xyz, ptell me later"), "tellics ptell Sorry, but I don't understand that command.\n");
+}
+
+TEST_F(Partner, OrdersOnlyFromAnAssignedPartnerAndOnlyInBughouse) {
+    has_partner = 0;
+    EXPECT_EQ(tell("sit"), "");
+    EXPECT_EQ(must_sit, 0);
+    testing::internal::CaptureStdout();
+    partner_assigned(" bob");
+    partner_assigned(" carol");  // a second name while partnered changes nothing
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "tellics ptell Hello! I am Tarvo and hope you enjoy playing with me.\n"
+              "tellics ptell For help on some commands that I understand, ptell me 'help'\n"
+              "tellics set f5 bughouse\ntellics unseek\n");
+    EXPECT_STREQ(partner_name, "bob");
+    EXPECT_NE(tell("sit"), "");
+    EXPECT_EQ(must_sit, 1);
+
+    select_variant(VARIANT_CRAZYHOUSE);
+    EXPECT_EQ(tell("go"), "tellics ptell Sorry, but I'm not playing a bughouse game.\n");
+    EXPECT_EQ(must_sit, 1);
+    EXPECT_EQ(tell("sorry"), "");
+
+    testing::internal::CaptureStdout();
+    partner_assigned(" ");  // a blank without a name ends the partnership too
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "tellics set f5 1=1\n");
+    EXPECT_EQ(has_partner, 0);
+    EXPECT_STREQ(partner_name, "");
+}
+
+TEST_F(Partner, OpponentIsAssumedToHoldEveryKind) {
+    setup("4k3/8/8/8/8/8/8/4K3 w - - 0 1", VARIANT_BUGHOUSE);
+    parse_holdings("[Q] [n]");
+    EXPECT_STREQ(saved_holding_text, "[Q] [n]");
+    for (int piece : {BLACK_PAWN, BLACK_KNIGHT, BLACK_BISHOP, BLACK_ROOK, BLACK_QUEEN})
+        EXPECT_EQ(holdings[1][piece], 1) << piece;
+    EXPECT_EQ(holdings[0][WHITE_QUEEN], 1);
+    EXPECT_EQ(holdings[0][WHITE_PAWN], 0);
+    EXPECT_EQ(assumed_in_hand[1][BLACK_KNIGHT], 0);
+    EXPECT_EQ(hold_hash, fresh_hold_hash());
+
+    // Parsed again after a forced mate under the assumption: the text as it is.
+    forced_mate_seen = 1;
+    parse_holdings("[Q] [n]");
+    EXPECT_EQ(holdings[1][BLACK_QUEEN], 0);
+    EXPECT_EQ(holdings[1][BLACK_KNIGHT], 1);
+    forced_mate_seen = 0;
+
+    // Playing black, the engine assumes the pieces in white's hand; in
+    // crazyhouse nothing is assumed.
+    computer_side = BLACK;
+    parse_holdings("[] []");
+    EXPECT_EQ(holdings[0][WHITE_ROOK], 1);
+    select_variant(VARIANT_CRAZYHOUSE);
+    parse_holdings("[] []");
+    EXPECT_EQ(holdings[0][WHITE_ROOK], 0);
+}
+
+// Black to move against the boxed-in white king of the engine: a pawn,
+// bishop, rook or queen dropped would mate it.
+constexpr const char* MATE_IN_HAND = "8/p7/8/8/8/1p6/2k4P/K7 b - - 0 1";
+constexpr const char* NO_MATE = "k7/p7/8/8/8/8/7P/K7 b - - 0 1";
+
+TEST_F(Partner, MateThreatsAreAnnouncedOnceAndReleasedLater) {
+    const std::string warning = "tellics ptell ---p\ntellics ptell ---b\ntellics ptell ---r\ntellics ptell ---q\n";
+    setup(MATE_IN_HAND, VARIANT_BUGHOUSE);
+    // The pieces assumed in black's hand are set aside for the test and
+    // put back afterwards.
+    parse_holdings("[] []");
+    const uint32_t hashed = hold_hash;
+    EXPECT_EQ(monitor(), warning);
+    EXPECT_EQ(holdings[1][BLACK_QUEEN], 1);
+    EXPECT_EQ(hold_hash, hashed);
+    EXPECT_EQ(monitor(), "");  // still mating: no second warning
+
+    // One check without a mate leaves the entry at 2: a new mate is
+    // announced again.
+    setup(NO_MATE, VARIANT_BUGHOUSE);
+    EXPECT_EQ(monitor(), "");
+    EXPECT_EQ(mate_threat[3], 2);
+    setup(MATE_IN_HAND, VARIANT_BUGHOUSE);
+    EXPECT_EQ(monitor(), warning);
+
+    // Three checks without a mate release the kinds; a partner who sat
+    // because of them is told to go on.
+    partner_must_sit = 1;
+    go_fast = 1;
+    setup(NO_MATE, VARIANT_BUGHOUSE);
+    EXPECT_EQ(monitor(), "");
+    EXPECT_EQ(monitor(), "");
+    EXPECT_EQ(monitor(),
+              "tellics ptell p doesn't mate me anymore\ntellics ptell x\ntellics ptell go\n"
+              "tellics ptell b doesn't mate me anymore\ntellics ptell r doesn't mate me anymore\n"
+              "tellics ptell q doesn't mate me anymore\n");
+    EXPECT_EQ(partner_must_sit, 0);
+    EXPECT_EQ(go_fast, 0);
+    EXPECT_EQ(monitor(), "");
+}
+
+// White (the engine) to move with only pawn moves, black about to drop a
+// mating piece.
+constexpr const char* MATED_WHITE = "8/p7/8/8/8/1p6/2k4P/K7 w - - 0 1";
+
+TEST_F(Partner, DriverSearchesAgainWithoutTheAssumedPieces) {
+    // Mated only by the assumed pieces: the partner hears "---trades", the
+    // second search finds no mate and the engine says nothing more.
+    std::string out = decide(MATED_WHITE, "[] []", 4);
+    EXPECT_TRUE(has(out, "tellics ptell ---trades\n")) << out;
+    EXPECT_FALSE(has(out, "dead")) << out;
+    EXPECT_FALSE(has(out, "trade freely")) << out;
+    EXPECT_EQ(told_trade_freely, 0);
+    EXPECT_EQ(must_sit, 0);
+    EXPECT_EQ(holdings[1][BLACK_ROOK], 0);
+
+    // A rook really in black's hand: mated either way, the engine sits.
+    told_trade_freely = 1;
+    out = decide(MATED_WHITE, "[] [r]", 4);
+    const size_t trades = out.find("tellics ptell ---trades\n");
+    const size_t dead = out.find("tellics ptell I am forcedly mated (dead). Tell me 'go' to start moving into it.\n");
+    ASSERT_NE(dead, std::string::npos) << out;
+    EXPECT_LT(trades, dead) << out;
+    EXPECT_EQ(must_sit, 1);
+
+    // With the partner mated too, the engine resigns.
+    must_sit = 0;
+    partner_dead = 1;
+    out = decide(MATED_WHITE, "[] [r]", 4);
+    EXPECT_TRUE(has(out, "tellics kibitz Both players dead...resigning...\ntellics resign\n")) << out;
+
+    // A later decision that is not mated tells the partner trades are fine.
+    must_sit = partner_dead = 0;
+    out = decide("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "[] []", 3);
+    EXPECT_TRUE(has(out, "tellics ptell You can trade freely.\n")) << out;
+    EXPECT_EQ(told_trade_freely, 1);
+}
+
+TEST_F(Partner, ASittingDecisionPlaysOnlyMovesThePartnerGranted) {
+    struct Case {
+        int granted;  // moves_until_sit before the decision
+        bool played;
+    };
+    // Below 0 after moves played freely: nothing granted, as at 0.
+    for (const Case c : {Case{-1, false}, Case{0, false}, Case{2, true}}) {
+        setup(MATED_WHITE, VARIANT_BUGHOUSE);
+        forced_mate_seen = 0;
+        parse_holdings("[] [r]");
+        clear_game_record();
+        max_depth = 4;
+        must_sit = 0;
+        moves_until_sit = c.granted;
+        testing::internal::CaptureStdout();
+        think_step();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(must_sit, 1) << c.granted;
+        EXPECT_EQ(game_ply, c.played ? 1 : 0) << c.granted << "\n" << out;
+    }
+}
+
+}  // namespace
+}  // namespace tarvo::test
