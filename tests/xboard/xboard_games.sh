@@ -3,8 +3,9 @@
 # XBoard in match mode, unattended under Xvfb, and fails when a game does not
 # end normally: no final score, a game left unfinished, an illegal move or a
 # false claim, a loss on time, an engine that crashed or an error in the
-# interface's protocol log. Exit status 77 (skipped) when XBoard or Xvfb is
-# not installed.
+# interface's protocol log, or a game whose first moves did not come from the
+# shipped opening books, which both engines find in their folders. Exit
+# status 77 (skipped) when XBoard or Xvfb is not installed.
 engine="$1"
 work="${2:-$(mktemp -d)}"
 xboard=$(command -v xboard || ls /usr/games/xboard 2>/dev/null)
@@ -13,11 +14,14 @@ if [ -z "$xboard" ] || ! command -v xvfb-run >/dev/null 2>&1; then
     exit 77
 fi
 
+books="$(cd "$(dirname "$0")/../../books" && pwd)"
 rm -rf "$work"
 mkdir -p "$work"
 for variant in normal crazyhouse suicide giveaway losers; do
     dir="$work/$variant"
     mkdir -p "$dir/home" "$dir/first" "$dir/second"
+    cp "$books"/*.opn "$dir/first"
+    cp "$books"/*.opn "$dir/second"
     (
         cd "$dir" || exit 1
         HOME="$dir/home" timeout -k 10 400 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
@@ -49,6 +53,9 @@ for variant in normal crazyhouse suicide giveaway losers; do
     esac
     if grep -E '^[0-9]+ <(first|second) *: (Illegal move|Error)' "$dir/debug.log" >/dev/null 2>&1; then
         problem="$problem; protocol error: $(grep -E '^[0-9]+ <(first|second) *: (Illegal move|Error)' "$dir/debug.log" | head -1)"
+    fi
+    if ! grep -q '^[0-9]* <first *: 0 0 0 0 .* (Book Move)$' "$dir/debug.log" 2>/dev/null; then
+        problem="$problem; no book move"
     fi
     echo "$variant: ${ending:-no ending}${problem:+ -- FAILED:$problem}"
     [ -n "$problem" ] && failed=1
