@@ -1,6 +1,5 @@
-// The suicide endgame tables: every two-piece position in memory, three-piece
-// positions read on demand from "stb/" into a small cache, the probe, and the
-// table files.
+// The suicide endgame tables: all two-piece positions in memory, three-piece
+// tables read from "stb/" into a small cache, the probe and the files.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +27,12 @@ constexpr int TYPE_PAWN = 0;
 // [first type][second type] -> two-piece block; -1: take the pair the other
 // way round (the first piece always has the lower or equal type).
 inline constexpr int PAIR_INDEX[6][6] = {
-    {0, 1, 2, 3, 4, 5},         {-1, 6, 7, 8, 9, 10},     {-1, -1, 11, 12, 13, 14},
-    {-1, -1, -1, 15, 16, 17},   {-1, -1, -1, -1, 18, 19}, {-1, -1, -1, -1, -1, 20},
+    {0, 1, 2, 3, 4, 5},
+    {-1, 6, 7, 8, 9, 10},
+    {-1, -1, 11, 12, 13, 14},
+    {-1, -1, -1, 15, 16, 17},
+    {-1, -1, -1, -1, 18, 19},
+    {-1, -1, -1, -1, -1, 20},
 };
 
 namespace detail {
@@ -136,6 +139,3 @@ int read_three_piece_file(int single, int first, int second, int8_t* dest);
 int write_three_piece_file(int single, int first, int second, const int8_t* src);
 
 }  // namespace tarvo
-
-// The generator (egtb_build and its parts) comes with the subsystem's header.
-#include "suicide_tables/tb_build.h"

@@ -1,7 +1,5 @@
-// The table generator: the literal pass procedure, and the fast build that
-// gives the same bytes and the same progress output by working once out the
-// moves of every position and then re-evaluating only positions whose
-// successors changed.
+// The table generator: the literal passes, and the fast build that gives the
+// same bytes and output from successor lists worked out once per table.
 #include "suicide_tables/tb_build.h"
 
 #include <cstdio>
@@ -596,6 +594,7 @@ int tb_child_value() {
 
 void build_two_piece_reference(int first, int second, int block) {
     if (!two_piece_tables) return;
+    order_pair(&first, &second);
     ply = 1;
     set_empty_board();
     int8_t* table = two_piece_tables + block * TWO_PIECE_BLOCK_SIZE;
@@ -671,11 +670,15 @@ void build_three_piece_reference(int single, int first, int second, int8_t* tabl
 
 void build_two_piece(int first, int second, int block) {
     if (!two_piece_tables) return;
+    order_pair(&first, &second);
     ply = 1;
     set_empty_board();
     const int codes[2] = {as_white(first), as_black(second)};
     int8_t* table = two_piece_tables + block * TWO_PIECE_BLOCK_SIZE;
-    if (!fast_build(2, codes, table, block * TWO_PIECE_BLOCK_SIZE, -1)) {
+    // The fast build takes the pair's moves to stay in the block it fills,
+    // which holds only for the pair's own block.
+    if (block != PAIR_INDEX[PIECE_TYPE[first]][PIECE_TYPE[second]] ||
+        !fast_build(2, codes, table, block * TWO_PIECE_BLOCK_SIZE, -1)) {
         build_two_piece_reference(first, second, block);
         return;
     }

@@ -62,15 +62,17 @@ inline constexpr detail::BuildOrder BUILD_ORDER = detail::make_build_order();
 // giveaway_rules says, and gives back giveaway_rules and ply afterwards.
 void egtb_build();
 
-// Fills block `block` of two_piece_tables with the first piece (made white)
-// against the second (made black); type(first) <= type(second). Prints one
-// dot per pass and a newline. Moves into other blocks read their values from
-// two_piece_tables, which must be allocated.
+// Fills block `block` (PAIR_INDEX of the two types) of two_piece_tables with
+// the first piece (made white) against the second (made black), the pair
+// taken in type order. Prints one dot per pass and a newline. Moves into other
+// blocks read their values from two_piece_tables, which must be allocated
+// (nothing is done otherwise).
 void build_two_piece(int first, int second, int block);
 // Fills the 262144-byte table of the single piece (made white) against the
-// pair (made black, type(first) <= type(second)); build_key and build_table
-// point at it during the call and are given back afterwards. Moves into
-// other tables read two_piece_tables and the finished three-piece files.
+// pair (made black, taken in type order); build_key and build_table point at
+// it during the call and are given back afterwards. Moves into other tables
+// read two_piece_tables and the finished three-piece files. Prints one dot
+// per pass and a newline.
 void build_three_piece(int single, int first, int second, int8_t* table);
 
 // The same two builds done literally: every pass recomputes every position

@@ -71,12 +71,14 @@ struct Placement {
 
 int colour(int code) { return code & 1; }
 
-// Every placement the side to move can reach.
-std::vector<Placement> successors(const Placement& p, int side) {
+// Every placement the side to move can reach, into out; returns how many.
+constexpr int MAX_SUCCESSORS = 64;
+int successors(const Placement& p, int side, Placement* out) {
     int at[64];
     std::fill(at, at + 64, -1);
     for (int j = 0; j < p.count; ++j) at[p.pieces[j].n] = j;
-    std::vector<Placement> captures, quiet;
+    Placement captures[MAX_SUCCESSORS];
+    int capture_count = 0, quiet_count = 0;
     auto emit = [&](int j, int to, int promoted) {
         Placement r{{}, 0};
         for (int k = 0; k < p.count; ++k) {
@@ -85,7 +87,10 @@ std::vector<Placement> successors(const Placement& p, int side) {
             if (k == j) piece = {promoted ? promoted : piece.code, to};
             r.pieces[r.count++] = piece;
         }
-        (at[to] >= 0 ? captures : quiet).push_back(r);
+        if (at[to] >= 0)
+            captures[capture_count++] = r;
+        else
+            out[quiet_count++] = r;
     };
     // 0 empty, 1 enemy, -1 own piece or off the board.
     auto look = [&](int f, int r) {
@@ -140,7 +145,9 @@ std::vector<Placement> successors(const Placement& p, int side) {
                 if (look(f + df, r + dr) == 1) pawn_to(f + df);
         }
     }
-    return captures.empty() ? quiet : captures;
+    if (!capture_count) return quiet_count;
+    std::copy(captures, captures + capture_count, out);
+    return capture_count;
 }
 
 bool valid(const Placement& p) {
@@ -213,15 +220,16 @@ void add_state(Space& space, int s, const Placement& p, int side,
         space.label[s] = DRAW;  // never read
         return;
     }
-    const std::vector<Placement> children = successors(p, side);
-    if (children.empty()) {
+    Placement children[MAX_SUCCESSORS];
+    const int n = successors(p, side, children);
+    if (n == 0) {
         int own = 0;
         for (int j = 0; j < p.count; ++j) own += colour(p.pieces[j].code) == side;
         const int other = p.count - own;
         space.label[s] = own < other ? WIN : own > other ? LOSS : DRAW;
         return;
     }
-    for (const Placement& c : children) space.next.push_back(successor_code(c, side, state));
+    for (int j = 0; j < n; ++j) space.next.push_back(successor_code(children[j], side, state));
 }
 
 const Space& two_piece_solution() {
@@ -386,11 +394,22 @@ TEST_F(SuicideTableBuild, TwoPieceBlocksMatchTheLiteralPasses) {
     EXPECT_EQ(fast_output[0], "........\n");  // N vs N: seven passes that change something
 }
 
-TEST_F(SuicideTableBuild, PawnlessThreePieceTablesMatchTheLiteralPasses) {
-    // Two bishops are a pair of one kind (each position appears twice),
-    // knight and rook a pair of two kinds.
-    EXPECT_EQ(expect_same_three_piece_build(WHITE_BISHOP, WHITE_BISHOP, WHITE_BISHOP), "...\n");
-    EXPECT_EQ(expect_same_three_piece_build(WHITE_ROOK, WHITE_KNIGHT, WHITE_ROOK), "...\n");
+// Pawnless three-piece tables: a pair of one kind (bishops; each position
+// appears twice), and a pair of two kinds.
+struct PawnlessTable {
+    int single, first, second;
+    const char* progress;
+};
+const PawnlessTable PAWNLESS[] = {
+    {WHITE_BISHOP, WHITE_BISHOP, WHITE_BISHOP, "...\n"},
+    {WHITE_ROOK, WHITE_KNIGHT, WHITE_ROOK, "...\n"},
+};
+
+class SuicideTablePawnless : public SuicideTableBuild, public ::testing::WithParamInterface<PawnlessTable> {};
+
+TEST_P(SuicideTablePawnless, FastBuildMatchesTheLiteralPasses) {
+    const PawnlessTable& t = GetParam();
+    EXPECT_EQ(expect_same_three_piece_build(t.single, t.first, t.second), t.progress);
 }
 
 TEST_F(SuicideTableBuild, NearZeroWarningsMatchTheLiteralPasses) {
@@ -463,33 +482,37 @@ TEST_F(SuicideTableBuild, TwoPieceSignsMatchAnIndependentSolution) {
     EXPECT_GT(draws, 0);
 }
 
-TEST_F(SuicideTableBuild, ThreePieceSignsMatchAnIndependentSolution) {
-    // A pair of two kinds, and bishops that may never meet (draws).
-    const int tables[2][3] = {{WHITE_ROOK, WHITE_KNIGHT, WHITE_ROOK}, {WHITE_BISHOP, WHITE_BISHOP, WHITE_BISHOP}};
-    int draws = 0;
-    for (const auto& t : tables) {
-        SCOPED_TRACE(PIECE_LETTERS[t[0]]);
-        build_and_save(t[0], t[1], t[2]);
-        solver::ThreePieceSolution solution{t[0], t[1] + 1, t[2] + 1, {}};
-        solution.solve();
-        int wins = 0, losses = 0, wrong = 0;
-        for (int st = 0; st < 2 * 64 * 64 * 64; ++st) {
-            const int side = st >> 18, s = st >> 12 & 63, a = st >> 6 & 63, b = st & 63;
-            const solver::Placement p{{{t[0], s}, {t[1] + 1, a}, {t[2] + 1, b}}, 3};
-            if (!solver::valid(p)) continue;
-            const int8_t expected = solver::settled(solution.space.label[st]);
-            const int v = probe_placement(p, side);
-            if (sign_label(v) != expected && ++wrong <= 10)
-                ADD_FAILURE() << "single on " << s << " against " << a << ", " << b << " side " << side
-                              << ": table " << v << ", solution " << int(expected);
-            (expected == solver::WIN ? wins : expected == solver::LOSS ? losses : draws)++;
-        }
-        EXPECT_EQ(wrong, 0);
-        EXPECT_GT(wins, 0);
-        EXPECT_GT(losses, 0);
+// The bishops may never meet, which gives draws.
+TEST_P(SuicideTablePawnless, SignsMatchAnIndependentSolution) {
+    const PawnlessTable& t = GetParam();
+    build_and_save(t.single, t.first, t.second);
+    solver::ThreePieceSolution solution{t.single, t.first + 1, t.second + 1, {}};
+    solution.solve();
+    int wins = 0, losses = 0, draws = 0, wrong = 0;
+    for (int st = 0; st < 2 * 64 * 64 * 64; ++st) {
+        const int side = st >> 18, s = st >> 12 & 63, a = st >> 6 & 63, b = st & 63;
+        const solver::Placement p{{{t.single, s}, {t.first + 1, a}, {t.second + 1, b}}, 3};
+        if (!solver::valid(p)) continue;
+        const int8_t expected = solver::settled(solution.space.label[st]);
+        const int v = probe_placement(p, side);
+        if (sign_label(v) != expected && ++wrong <= 10)
+            ADD_FAILURE() << "single on " << s << " against " << a << ", " << b << " side " << side << ": table "
+                          << v << ", solution " << int(expected);
+        (expected == solver::WIN ? wins : expected == solver::LOSS ? losses : draws)++;
     }
-    EXPECT_GT(draws, 0);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(wins, 0);
+    EXPECT_GT(losses, 0);
+    if (t.single == WHITE_BISHOP) {
+        EXPECT_GT(draws, 0);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(SuicideTable, SuicideTablePawnless, ::testing::ValuesIn(PAWNLESS),
+                         [](const ::testing::TestParamInfo<PawnlessTable>& table) {
+                             return std::string(1, PIECE_LETTERS[table.param.single]) + "vs" +
+                                    PIECE_LETTERS[table.param.first] + PIECE_LETTERS[table.param.second];
+                         });
 
 // ---- symmetries ----
 
