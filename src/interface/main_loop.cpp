@@ -262,6 +262,7 @@ void print_result_line(int result) {
     close_learn_files();
     free_hash_tables();
     free_eval_cache();
+    egtb_free();
     std::exit(0);
 }
 

@@ -15,7 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "support/board_fixture.h"
+#include "control/clock.h"
+#include "control/driver.h"
+#include "interface/main_loop.h"
+#include "search/root_search.h"
+#include "search/search.h"
+#include "search/tt.h"
+#include "support/eval_fixture.h"
 #include "suicide_tables/egtb.h"
 #include "suicide_tables/tb_build.h"
 
@@ -703,6 +709,56 @@ TEST_F(SuicideTableBuild, TablesComeAfterTheTablesTheyLeadInto) {
     EXPECT_EQ(done.front(), key(WHITE_KNIGHT, WHITE_KNIGHT, WHITE_KNIGHT));
     EXPECT_EQ(done[75], key(WHITE_PAWN, WHITE_KNIGHT, WHITE_KNIGHT));
     EXPECT_EQ(done.back(), key(WHITE_PAWN, WHITE_PAWN, WHITE_PAWN));
+}
+
+// The search reads the tables: with three pieces at the root, both captures
+// White must make lead to two-piece positions, which are scored from the
+// table at once (a table win counts from TABLE_WIN_BASE) instead of searched.
+TEST_F(SuicideTableBuild, SearchScoresTablePositionsFromTheTables) {
+    prepare_eval();
+    if (!tt_table1) {
+        tt_size = 1 << 14;
+        tt_table1 = static_cast<TTEntry*>(std::calloc(tt_size, sizeof(TTEntry)));
+        tt_table2 = static_cast<TTEntry*>(std::calloc(tt_size, sizeof(TTEntry)));
+        qhash_table = static_cast<QHashEntry*>(std::calloc(tt_size, sizeof(QHashEntry)));
+    }
+    const char* fen = "8/p7/8/8/8/8/8/R6r w - -";
+    setup(fen, VARIANT_SUICIDE);
+    // The children's values from the table, turned to White's side.
+    int best = -1000;
+    Move list[MAX_MOVES];
+    captures_only = 1;
+    generate_moves(list);
+    const int n = move_count;
+    ASSERT_EQ(n, 2);
+    for (int i = 0; i < n; ++i) {
+        make_move(list, i);
+        const int v = egtb_probe(side_to_move == WHITE);
+        unmake_move(list, i);
+        ASSERT_NE(v, TB_UNKNOWN);
+        best = std::max(best, -v);
+    }
+    captures_only = 0;
+
+    setup(fen, VARIANT_SUICIDE);
+    clear_game_record();
+    tt_clear();
+    egtb_available = 1;
+    xboard_mode = 0;
+    pondering = analyzing = 0;
+    fixed_move_time = 100000000;
+    game_result = RESULT_NONE;
+    max_depth = 6;
+    capture([] { decide_move(); });
+    ply = 0;
+    egtb_available = 0;
+    max_depth = 40;
+    EXPECT_GE(egtb_hits, 2u);
+    ASSERT_NE(best, 0);
+    if (best > 0)
+        EXPECT_GT(root_score, TABLE_WIN_BASE) << best;
+    else
+        EXPECT_LT(root_score, -TABLE_WIN_BASE) << best;
 }
 
 }  // namespace
