@@ -3,6 +3,9 @@
 // and the square the piece left.
 #include "board/attacks.h"
 
+#include "board/make_move.h"
+#include "board/move_gen.h"
+
 namespace tarvo {
 
 namespace {
@@ -144,6 +147,40 @@ int move_was_legal(const Move* list, int i, int mover_in_check) {
     const int shift = opponent == WHITE ? 0 : 1;
     if (code == WHITE_QUEEN + shift) return 0;
     return code != (diagonal ? WHITE_BISHOP : WHITE_ROOK) + shift;
+}
+
+int count_legal(const Move* list, int n, int mover_in_check) {
+    int legal = 0;
+    for (int i = 0; i < n; ++i) {
+        make_move(list, i);
+        legal += move_was_legal(list, i, mover_in_check);
+        unmake_move(list, i);
+    }
+    return legal;
+}
+
+bool has_legal_move(const Move* list, int n, int mover_in_check) {
+    for (int i = 0; i < n; ++i) {
+        make_move(list, i);
+        const int legal = move_was_legal(list, i, mover_in_check);
+        unmake_move(list, i);
+        if (legal) return true;
+    }
+    return false;
+}
+
+int generate_allowed_moves(Move* list, int mover_in_check) {
+    if (variant == VARIANT_LOSERS) {
+        captures_only = 1;
+        generate_moves(list);
+        const bool capture = has_legal_move(list, move_count, mover_in_check);
+        captures_only = 0;
+        if (capture) return move_count;
+    } else if (variant != VARIANT_SUICIDE) {
+        captures_only = 0;
+    }
+    generate_moves(list);
+    return move_count;
 }
 
 }  // namespace tarvo

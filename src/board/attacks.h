@@ -20,5 +20,14 @@ int in_check();
 // leave the mover's king attacked. mover_in_check is whether the mover was in
 // check before the move (pass 1 when unknown).
 int move_was_legal(const Move* list, int i, int mover_in_check);
+// Over list[0..n) of the current position: the number of legal moves, and
+// whether there is one (make, legality test, unmake for each).
+int count_legal(const Move* list, int n, int mover_in_check);
+bool has_legal_move(const Move* list, int n, int mover_in_check);
+// Generates the moves the rules let the side to move choose from and returns
+// their number: in losers only the captures when one of them is legal, else
+// every move. Outside suicide (whose generator keeps its own capture rule)
+// captures_only is 0 afterwards.
+int generate_allowed_moves(Move* list, int mover_in_check);
 
 }  // namespace tarvo

@@ -88,25 +88,8 @@ int load_book() {
 Move probe_book() {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     Move list[MAX_MOVES];
-    int n;
     // In losers a legal capture is compulsory, for book moves as for any other.
-    bool legal_capture = false;
-    if (variant == VARIANT_LOSERS) {
-        captures_only = 1;
-        generate_moves(list);
-        n = move_count;
-        for (int i = 0; i < n && !legal_capture; ++i) {
-            make_move(list, i);
-            legal_capture = move_was_legal(list, i, 1);
-            unmake_move(list, i);
-        }
-        captures_only = 0;
-    }
-    if (!legal_capture) {
-        if (variant != VARIANT_SUICIDE) captures_only = 0;
-        generate_moves(list);
-    }
-    n = move_count;
+    const int n = generate_allowed_moves(list, 1);
     const int checked = in_check();
     char texts[MAX_MOVES][MOVE_TEXT_SIZE];
     for (int i = 0; i < n; ++i) format_move_coord(list[i], texts[i]);

@@ -150,28 +150,8 @@ bool looks_like_move(const char* line) {
 
 bool play_typed_move(const char* line) {
     Move list[MAX_MOVES];
-    int n;
-    if (variant == VARIANT_LOSERS) {
-        // A capture, when one is legal, is compulsory.
-        captures_only = 1;
-        generate_moves(list);
-        n = move_count;
-        bool legal_capture = false;
-        for (int i = 0; i < n && !legal_capture; ++i) {
-            make_move(list, i);
-            legal_capture = move_was_legal(list, i, 1);
-            unmake_move(list, i);
-        }
-        captures_only = 0;
-        if (!legal_capture) {
-            generate_moves(list);
-            n = move_count;
-        }
-    } else {
-        if (variant != VARIANT_SUICIDE) captures_only = 0;
-        generate_moves(list);
-        n = move_count;
-    }
+    // In losers a capture, when one is legal, is compulsory.
+    const int n = generate_allowed_moves(list, 1);
 
     for (int i = 0; i < n; ++i) {
         char text[MOVE_TEXT_SIZE];

@@ -78,26 +78,6 @@ inline int cap_add(int a, int b) {
     return sum >= PN_INFINITY ? PN_INFINITY : static_cast<int>(sum);
 }
 
-bool has_legal_move(Move* list, int n, int checked) {
-    for (int i = 0; i < n; ++i) {
-        make_move(list, i);
-        const int legal = move_was_legal(list, i, checked);
-        unmake_move(list, i);
-        if (legal) return true;
-    }
-    return false;
-}
-
-int count_legal(Move* list, int n, int checked) {
-    int legal = 0;
-    for (int i = 0; i < n; ++i) {
-        make_move(list, i);
-        legal += move_was_legal(list, i, checked);
-        unmake_move(list, i);
-    }
-    return legal;
-}
-
 // Pieces of each side (white, black); kings counted only when asked.
 void count_pieces(bool with_kings, int* white, int* black) {
     *white = *black = 0;
@@ -130,13 +110,7 @@ void pn_evaluate(PnNode* node) {
             return;
         }
         if (!in_check()) return;
-        captures_only = 1;
-        generate_moves(list);
-        const bool legal_capture = has_legal_move(list, move_count, 1);
-        captures_only = 0;
-        if (legal_capture) return;
-        generate_moves(list);
-        if (has_legal_move(list, move_count, 1)) return;
+        if (has_legal_move(list, generate_allowed_moves(list, 1), 1)) return;
         node->value = won_by(side_to_move);  // the checkmated side wins
         return;
     }
@@ -278,22 +252,8 @@ void pn_set_numbers(PnNode* node) {
 
 void pn_expand(PnNode* node) {
     Move list[MAX_MOVES];
-    int n;
     const int checked = in_check();
-    if (variant == VARIANT_LOSERS) {
-        captures_only = 1;
-        generate_moves(list);
-        n = move_count;
-        captures_only = 0;
-        if (!has_legal_move(list, n, checked)) {
-            generate_moves(list);
-            n = move_count;
-        }
-    } else {
-        if (variant != VARIANT_SUICIDE) captures_only = 0;
-        generate_moves(list);
-        n = move_count;
-    }
+    const int n = generate_allowed_moves(list, checked);
     // The whole expansion must fit the store; otherwise the node stays a leaf.
     if (store_used + n * (sizeof(PnNode*) + sizeof(PnNode) + alignof(PnNode)) > store_size) return;
     node->children = static_cast<PnNode**>(cut(static_cast<size_t>(n) * sizeof(PnNode*)));
@@ -418,20 +378,7 @@ void pn_root_search() {
     // The root moves, generated as the expansion and the root search do.
     Move list[MAX_MOVES];
     const int checked = in_check();
-    int n;
-    if (variant == VARIANT_LOSERS) {
-        captures_only = 1;
-        generate_moves(list);
-        n = move_count;
-        captures_only = 0;
-        if (!has_legal_move(list, n, checked)) {
-            generate_moves(list);
-            n = move_count;
-        }
-    } else {
-        generate_moves(list);
-        n = move_count;
-    }
+    const int n = generate_allowed_moves(list, checked);
     bool legal[MAX_MOVES] = {};
     int legal_moves = 0;
     for (int i = 0; i < n; ++i) {

@@ -38,16 +38,6 @@ void print_marked_line(int score, const char* mark) {
         static_cast<long>(3 * static_cast<int64_t>(nodes)), root_move_text, mark);
 }
 
-int count_legal(Move* list, int n, int checked) {
-    int legal = 0;
-    for (int i = 0; i < n; ++i) {
-        make_move(list, i);
-        legal += move_was_legal(list, i, checked);
-        unmake_move(list, i);
-    }
-    return legal;
-}
-
 }  // namespace
 
 Move root_search(int alpha, int beta, int depth) {

@@ -19,12 +19,7 @@ class ProofSearch : public ::testing::Test {
   protected:
     void SetUp() override {
         prepare_eval();
-        if (!tt_table1) {
-            tt_size = 1 << 14;
-            tt_table1 = static_cast<TTEntry*>(std::calloc(tt_size, sizeof(TTEntry)));
-            tt_table2 = static_cast<TTEntry*>(std::calloc(tt_size, sizeof(TTEntry)));
-            qhash_table = static_cast<QHashEntry*>(std::calloc(tt_size, sizeof(QHashEntry)));
-        }
+        ensure_search_tables();
         tt_clear();
         saved_nodes = pn_max_nodes;
         pn_max_nodes = 200000;

@@ -22,12 +22,7 @@ class Search : public ::testing::Test {
   protected:
     void SetUp() override {
         prepare_eval();
-        if (!tt_table1) {
-            tt_size = 1 << 16;
-            tt_table1 = static_cast<TTEntry*>(std::calloc(tt_size, sizeof(TTEntry)));
-            tt_table2 = static_cast<TTEntry*>(std::calloc(tt_size, sizeof(TTEntry)));
-            qhash_table = static_cast<QHashEntry*>(std::calloc(tt_size, sizeof(QHashEntry)));
-        }
+        ensure_search_tables();
         tt_clear();
         xboard_mode = 0;
         post_thinking = 0;

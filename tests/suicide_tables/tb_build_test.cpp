@@ -716,12 +716,7 @@ TEST_F(SuicideTableBuild, TablesComeAfterTheTablesTheyLeadInto) {
 // table at once (a table win counts from TABLE_WIN_BASE) instead of searched.
 TEST_F(SuicideTableBuild, SearchScoresTablePositionsFromTheTables) {
     prepare_eval();
-    if (!tt_table1) {
-        tt_size = 1 << 14;
-        tt_table1 = static_cast<TTEntry*>(std::calloc(tt_size, sizeof(TTEntry)));
-        tt_table2 = static_cast<TTEntry*>(std::calloc(tt_size, sizeof(TTEntry)));
-        qhash_table = static_cast<QHashEntry*>(std::calloc(tt_size, sizeof(QHashEntry)));
-    }
+    ensure_search_tables();
     const char* fen = "8/p7/8/8/8/8/8/R6r w - -";
     setup(fen, VARIANT_SUICIDE);
     // The children's values from the table, turned to White's side.

@@ -7,6 +7,7 @@
 #include "config/config.h"
 #include "eval/evaluate.h"
 #include "eval/king_tables.h"
+#include "search/tt.h"
 #include "support/board_fixture.h"
 
 namespace tarvo::test {
@@ -18,6 +19,16 @@ inline void prepare_eval(int cache_entries = 4096) {
     ecache_size = cache_entries;
     ecache = static_cast<ECacheEntry*>(std::calloc(static_cast<size_t>(cache_entries), sizeof(ECacheEntry)));
     build_proximity_grid();
+}
+
+// The three search tables, allocated zeroed once for the whole test program
+// (the search never frees them).
+inline void ensure_search_tables() {
+    if (tt_table1) return;
+    tt_size = 1 << 16;
+    tt_table1 = static_cast<TTEntry*>(std::calloc(tt_size, sizeof(TTEntry)));
+    tt_table2 = static_cast<TTEntry*>(std::calloc(tt_size, sizeof(TTEntry)));
+    qhash_table = static_cast<QHashEntry*>(std::calloc(tt_size, sizeof(QHashEntry)));
 }
 
 // The side-to-move score from a fresh computation (the cache is emptied first).
