@@ -628,14 +628,33 @@ void build_two_piece_reference(int first, int second, int block) {
     replace_unknown_by_draw(table, TWO_PIECE_BLOCK_SIZE);
 }
 
+namespace {
+
+// While a three-piece table is built, the probe finds that table's own
+// entries in its buffer; the key and buffer before it come back afterwards.
+// The board starts empty, at ply 1.
+struct TableUnderBuild {
+    TableUnderBuild(int key, int8_t* table) : saved_key(build_key), saved_table(build_table) {
+        build_key = key;
+        build_table = table;
+        ply = 1;
+        set_empty_board();
+    }
+    ~TableUnderBuild() {
+        build_key = saved_key;
+        build_table = saved_table;
+    }
+    TableUnderBuild(const TableUnderBuild&) = delete;
+    TableUnderBuild& operator=(const TableUnderBuild&) = delete;
+    const int saved_key;
+    int8_t* const saved_table;
+};
+
+}  // namespace
+
 void build_three_piece_reference(int single, int first, int second, int8_t* table) {
     order_pair(&first, &second);
-    const int saved_key = build_key;
-    int8_t* const saved_table = build_table;
-    build_key = three_piece_key(single, first, second);
-    build_table = table;
-    ply = 1;
-    set_empty_board();
+    const TableUnderBuild building(three_piece_key(single, first, second), table);
     std::memset(table, TB_UNKNOWN, THREE_PIECE_TABLE_SIZE);
     const int codes[3] = {as_white(single), as_black(first), as_black(second)};
     Move list[MAX_MOVES];
@@ -664,8 +683,6 @@ void build_three_piece_reference(int single, int first, int second, int8_t* tabl
     }
     out("\n");
     replace_unknown_by_draw(table, THREE_PIECE_TABLE_SIZE);
-    build_key = saved_key;
-    build_table = saved_table;
 }
 
 void build_two_piece(int first, int second, int block) {
@@ -688,21 +705,16 @@ void build_two_piece(int first, int second, int block) {
 
 void build_three_piece(int single, int first, int second, int8_t* table) {
     order_pair(&first, &second);
-    const int saved_key = build_key;
-    int8_t* const saved_table = build_table;
-    build_key = three_piece_key(single, first, second);
-    build_table = table;
-    ply = 1;
-    set_empty_board();
-    const int codes[3] = {as_white(single), as_black(first), as_black(second)};
-    if (fast_build(3, codes, table, 0, build_key)) {
-        out("\n");
-        replace_unknown_by_draw(table, THREE_PIECE_TABLE_SIZE);
-    } else {
-        build_three_piece_reference(single, first, second, table);
+    {
+        const TableUnderBuild building(three_piece_key(single, first, second), table);
+        const int codes[3] = {as_white(single), as_black(first), as_black(second)};
+        if (fast_build(3, codes, table, 0, build_key)) {
+            out("\n");
+            replace_unknown_by_draw(table, THREE_PIECE_TABLE_SIZE);
+            return;
+        }
     }
-    build_key = saved_key;
-    build_table = saved_table;
+    build_three_piece_reference(single, first, second, table);
 }
 
 int write_two_piece_file() {
