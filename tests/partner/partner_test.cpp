@@ -174,6 +174,17 @@ TEST_F(Partner, OrdersOnlyFromAnAssignedPartnerAndOnlyInBughouse) {
     EXPECT_STREQ(partner_name, "");
 }
 
+TEST_F(Partner, TextsOfAnyLengthStayInTheirBuffers) {
+    has_partner = 0;
+    testing::internal::CaptureStdout();
+    partner_assigned((" " + std::string(600, 'a') + " and more").c_str());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::string(partner_name), std::string(PARTNER_NAME_SIZE - 1, 'a'));
+    EXPECT_EQ(tell(("++" + std::string(5000, 'n')).c_str()),
+              "tellics ptell Ok, Knight is VERY good (ptell me 'x' to play normal again)\n");
+    EXPECT_EQ(tell(std::string(5000, '\xff').c_str()), "tellics ptell Sorry, but I don't understand that command.\n");
+}
+
 TEST_F(Partner, OpponentIsAssumedToHoldEveryKind) {
     setup("4k3/8/8/8/8/8/8/4K3 w - - 0 1", VARIANT_BUGHOUSE);
     parse_holdings("[Q] [n]");
