@@ -2,6 +2,7 @@
 // and the piece-list and hash rebuilds that every set-up ends with.
 #include "board/setup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -152,7 +153,12 @@ void compute_hashes() {
     hash = HASH_BASE;
     for (int sq = 0; sq < BOARD_SIZE; ++sq)
         if (is_piece(board[sq])) hash ^= hash_keys[board[sq]][sq];
+    // The hands are part of the position: a set-up that keeps them (a
+    // variant change, leaving edit mode) must not leave their keys out.
     hold_hash = HOLD_HASH_BASE;
+    for (int group = 0; group < 2; ++group)
+        for (int code = WHITE_PAWN; code <= BLACK_BISHOP; ++code)
+            for (int n = 1; n <= holdings[group][code] && n <= MAX_HAND_COUNT; ++n) hold_hash ^= hash_keys[code][n];
 }
 
 void load_fen(const char* text) {
@@ -163,11 +169,30 @@ void load_fen(const char* text) {
     std::memset(board, 0, sizeof board);
     book_ply = 50;
     white_castled = black_castled = 0;
+    // The hands of the old position are gone too; in the drop variants the
+    // text may give new ones in brackets after the placement ("...R[Qn]").
+    std::memset(holdings, 0, sizeof holdings);
+    std::memset(assumed_in_hand, 0, sizeof assumed_in_hand);
+    hand_value[0] = hand_value[1] = 0;
+    const bool drops = variant == VARIANT_CRAZYHOUSE || variant == VARIANT_BUGHOUSE;
 
     const char* p = skip_spaces(text);
     int rank = 0, file = 0;
+    bool in_hand = false;
     for (; !at_field_end(p); ++p) {
         char c = *p;
+        if (c == '[' || c == ']') {
+            in_hand = c == '[';
+            continue;
+        }
+        if (in_hand) {
+            const int code = fen_piece_code(c);
+            if (drops && code && piece_kind(code) != piece_kind(WHITE_KING)) {
+                const int group = (code & 1) ? 0 : 1;
+                if (holdings[group][code] < MAX_HAND_COUNT) ++holdings[group][code];
+            }
+            continue;
+        }
         // Squares beyond the eighth file or the eighth rank are ignored, so
         // that malformed text never writes into the frame or past the board.
         bool inside = rank < 8;
@@ -210,6 +235,14 @@ void load_fen(const char* text) {
 
     p = skip_spaces(p);
     ep_square = (*p == '-' || at_field_end(p)) ? 0 : checked_ep_square(p);
+    while (!at_field_end(p)) ++p;
+
+    // The half-move clock starts the position's own fifty-move count; a
+    // count beyond 100 says no more than 100 does.
+    p = skip_spaces(p);
+    int half_moves = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) half_moves = std::min(100, half_moves * 10 + (*p - '0'));
+    fifty_counter = half_moves;
 
     rebuild_piece_list();
     for (int s = 1; s <= piece_count; ++s)
@@ -258,7 +291,22 @@ void parse_holdings(const char* text) {
     // saved text again without it.
     if (variant != VARIANT_BUGHOUSE || forced_mate_seen) return;
     std::snprintf(saved_holding_text, sizeof saved_holding_text, "%s", text);
-    const int opponent = computer_side == WHITE ? 1 : 0;
+    place_assumed_pieces(computer_side);
+}
+
+void place_assumed_pieces(int engine_side) {
+    for (int side = 0; side < 2; ++side) {
+        for (int code = WHITE_PAWN; code <= BLACK_BISHOP; ++code) {
+            if (!assumed_in_hand[side][code]) continue;
+            assumed_in_hand[side][code] = 0;
+            int& count = holdings[side][code];
+            if (count == 0) continue;  // dropped since it was assumed
+            hold_hash ^= hash_keys[code][count];
+            --count;
+        }
+    }
+    if (variant != VARIANT_BUGHOUSE || forced_mate_seen) return;
+    const int opponent = side_index(engine_side ^ 1);
     static constexpr int KINDS[5] = {WHITE_PAWN, WHITE_BISHOP, WHITE_KNIGHT, WHITE_ROOK, WHITE_QUEEN};
     for (int kind : KINDS) {
         const int code = kind + opponent;

@@ -36,5 +36,10 @@ extern int assumed_in_hand[2][16];
 // first. In bughouse, unless forced_mate_seen is set, it saves the text and
 // gives the engine's opponent one piece of each kind it lacks.
 void parse_holdings(const char* text);
+// Bughouse: moves the pieces assumed in a hand to the side that does not
+// play engine_side (the engine may have changed sides since the holdings
+// came), or only takes them back when forced_mate_seen is set or the variant
+// is not bughouse.
+void place_assumed_pieces(int engine_side);
 
 }  // namespace tarvo

@@ -40,6 +40,9 @@ namespace {
 // failing iteration more than half the clock is left.
 constexpr float MIN_CLOCK_DIVISOR = 5.0f;
 
+// The smallest allotment, in centiseconds.
+constexpr int MIN_ALLOTMENT = 1;
+
 // A time in centiseconds as an int, kept inside the int range (absurd clock
 // settings must not overflow).
 int to_centiseconds(double t) {
@@ -77,6 +80,26 @@ float clock_divisor() {
     return std::max(d, MIN_CLOCK_DIVISOR);
 }
 
+// The clock a moves-per-period control still has for the moves due before
+// the period ends, and what one move may take of it. The period's base time
+// is divided by the allotment, but the clock the interface reports is what
+// counts: a move never takes more than what leaves every later move of the
+// period half of an even share. A small reserve stays for the time the
+// interface and the pipes take.
+struct PeriodShare {
+    double fair;   // an even share of the usable clock
+    double limit;  // the most one move may use, its extension included
+};
+
+PeriodShare period_share() {
+    const int made = game_ply / 2;  // moves of the side to move since the start or set-up position
+    const int due = tc_moves - made % tc_moves;
+    const double clock = time_left > 0 ? time_left : 0;
+    const double usable = clock - std::min(100.0, clock / 10.0);
+    const double fair = usable / due;
+    return PeriodShare{fair, std::min(3.0 * fair, usable - (due - 1) * fair / 2.0)};
+}
+
 }  // namespace
 
 TimeStamp read_clock() {
@@ -112,6 +135,13 @@ int allot_time() {
             time_bank = static_cast<int>(time_bank - share);
             t += share;
         }
+        // A clock that has less than the period assumed (the interface's
+        // clock is the truth) must not be overspent: half the most a move
+        // may use leaves room for the one extension. A short period can make
+        // the formula negative: then the move gets half an even share, at
+        // most half a second.
+        const PeriodShare share = period_share();
+        t = std::max(std::min(t, share.limit / 2.0), std::min(share.fair / 2.0, 50.0));
     } else {
         float ts = static_cast<float>(time_left) / clock_divisor();
         const int i = to_centiseconds(tc_increment * 100.0);
@@ -130,7 +160,8 @@ int allot_time() {
         t *= 0.25;
         if (opp_time_left > time_left || opp_time_left < 1500) t *= 0.5;
     }
-    return to_centiseconds(t);
+    // However little is left, a move gets a moment to think.
+    return std::max(to_centiseconds(t), MIN_ALLOTMENT);
 }
 
 // Sets stop_search on pending input, or when move_time is used up after the
@@ -147,7 +178,9 @@ void check_time() {
         variant != VARIANT_BUGHOUSE && time_left > std::max(4LL * move_time, 1000LL)) {
         time_extended = 1;
         const int old_time = move_time;
-        move_time = to_centiseconds(static_cast<double>(move_time) + allot_time());
+        double extended = static_cast<double>(move_time) + allot_time();
+        if (tc_moves != 0) extended = std::min(extended, std::max(period_share().limit, 1.0 * move_time));
+        move_time = to_centiseconds(extended);
         out("Extended from %d to %d, time left %d\n", old_time, move_time, time_left);
         return;
     }

@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "board/attacks.h"
+#include "board/game_end.h"
 #include "board/make_move.h"
 #include "board/move_gen.h"
 #include "board/notation.h"
@@ -104,11 +105,21 @@ const char* phase_line() {
     return "Middlegame phase.\n";
 }
 
+// The score and move index of the last iteration that was searched to its
+// end: what the learn file may keep.
+int completed_score;
+int completed_index;
+
 // Iterative deepening with aspiration windows. Updates chosen with every
 // accepted iteration; returns false when the decision must end with no move
-// (pondering interrupted, or nothing could be searched).
+// (pondering interrupted, or nothing could be searched). Afterwards
+// root_score and root_best_index describe the last accepted iteration, not
+// a search that was cut off or failed outside its window.
 bool iterate(Move& chosen) {
     root_score = 0;
+    int accepted_score = 0;
+    int accepted_index = -1;
+    completed_index = -1;
     int v = 0;
     const int w = variant == VARIANT_NORMAL ? 35 : 100;
     const int wide = variant == VARIANT_NORMAL ? 350 : 600;
@@ -159,8 +170,14 @@ bool iterate(Move& chosen) {
             v = root_score;
             if (v == -1000000) return false;
             chosen = m;
+            accepted_score = root_score;
+            accepted_index = root_best_index;
             rebuild_pv_text();
-            if (!stop_search) completed_depth = iteration_depth;
+            if (!stop_search) {
+                completed_depth = iteration_depth;
+                completed_score = root_score;
+                completed_index = root_best_index;
+            }
             if (iteration_depth >= 2) print_thinking(root_score);
             if (v > 900000 && 1000000 - root_score < iteration_depth) break;
         }
@@ -169,6 +186,8 @@ bool iterate(Move& chosen) {
             for (int& h : row) h = 0;
         ++iteration_depth;
     }
+    root_score = accepted_score;
+    root_best_index = accepted_index;
     return true;
 }
 
@@ -212,6 +231,23 @@ bool bughouse_search_again() {
     return true;
 }
 
+// Whether playing m leaves a position on the board in which the game is over.
+bool move_ends_game(const Move& m) {
+    if (m.target == 0) return false;
+    const Move played[1] = {m};
+    make_move(played, 0);
+    const bool over = board_game_result() != RESULT_NONE;
+    unmake_move(played, 0);
+    return over;
+}
+
+// The decision's own time: a restart after a refutation gets a share of the
+// allotment, never more than what the decision has left of it.
+int restart_time(int allotment, int restarts) {
+    const int share = static_cast<int>((2.0 * allotment) / (restarts + 1));
+    return std::max(0, std::min(share, allotment - elapsed_cs()));
+}
+
 }  // namespace
 
 Move decide_move() {
@@ -220,6 +256,13 @@ Move decide_move() {
     Move chosen = NO_MOVE;
     Move list[MAX_MOVES];
     int64_t cpu_start = 0;
+    // The allotment of the whole decision, restarts and proof checks
+    // included, counted from search_start; fixed by the first pass.
+    int allotment = -1;
+
+    // The pieces assumed in a bughouse hand belong to the side the engine
+    // does not play, whichever side that was when the holdings came.
+    if (variant == VARIANT_BUGHOUSE) place_assumed_pieces(computer_side);
 
     // A bughouse decision that finds the engine mated under the assumed
     // pieces in the opponent's hand searches again from here without them.
@@ -230,12 +273,25 @@ Move decide_move() {
             ply = 1;
             zero_statistics();
             root_best_index = -1;
+            root_score = 0;  // no score of an earlier decision, or pass, decides anything here
             completed_depth = 0;
+            completed_index = -1;
             pn_solved = 0;
             time_extended = 0;
 
             if ((analyzing || pondering) && input_pending()) return NO_MOVE;
-            search_start = read_clock();
+            if (allotment < 0) search_start = read_clock();
+
+            // A losers game in which a side has only its king left is over,
+            // even while the side to move could still make a move. (A side
+            // without moves is found by the root search.)
+            if (!pondering) {
+                const int over = bare_king_result();
+                if (over != RESULT_NONE) {
+                    game_result = over;
+                    return NO_MOVE;
+                }
+            }
 
             // Root moves, generated as the root search does, and the single reply.
             root_legal_moves = 0;
@@ -285,19 +341,24 @@ Move decide_move() {
             out("%s", phase_line());
 
             int t;
-            if (pondering)
-                t = 999999;
-            else if (fixed_move_time)
-                t = fixed_move_time;
-            else if (go_fast)
-                t = std::min(allot_time(), 40);
-            else
-                t = allot_time();
-            if (restarts > 0) t = static_cast<int>((2.0 * t) / (restarts + 1));
-            move_time = t;
-            out("Time for move : %d\n", move_time);
+            if (allotment >= 0) {
+                // A later pass of the same decision spends what is left of its time.
+                t = restart_time(allotment, restarts);
+                move_time = elapsed_cs() + t;
+            } else {
+                if (pondering)
+                    t = 999999;
+                else if (fixed_move_time)
+                    t = fixed_move_time;
+                else if (go_fast)
+                    t = std::min(allot_time(), 40);
+                else
+                    t = allot_time();
+                allotment = move_time = t;
+            }
+            out("Time for move : %d\n", t);
 
-            if (move_time > 50) load_learned();
+            if (t > 50) load_learned();
 
             // The proof-number root search, in losers and in suicide above the tables.
             if (restarts == 0) {
@@ -321,20 +382,26 @@ Move decide_move() {
                 cpu_start = process_clock_ms();
                 if (!iterate(chosen)) return NO_MOVE;
                 searched = true;
+                // An extension of a failing iteration raised the decision's time.
+                allotment = std::max(allotment, move_time);
             }
             if (pn_solved || !searched) break;
 
-            // The proof-number check of the chosen move (suicide and losers).
+            // The proof-number check of the chosen move (suicide and losers),
+            // in the time the decision has left.
             if ((variant != VARIANT_SUICIDE && variant != VARIANT_LOSERS) || game_result != RESULT_NONE ||
                 exclusions_off || pondering || chosen.target == 0)
                 break;
+            const int time_left_here = allotment - elapsed_cs();
+            if (time_left_here <= 0) break;
+            pn_time_limit = std::min(pn_time_limit, time_left_here);
             pn_refuted = 0;
             const Move checked_move = chosen;
             const Move replacement = pn_check_move(checked_move);
             // A refutation without a better move to play keeps the refuted one:
             // a losing move is still a move.
             if (replacement.target != 0) chosen = replacement;
-            if (restarts >= MAX_RESTARTS || !pn_refuted) break;
+            if (restarts >= MAX_RESTARTS || !pn_refuted || restart_time(allotment, restarts + 1) <= 0) break;
             ++restarts;
             int marked = 0;
             bool marked_this = false;
@@ -360,17 +427,16 @@ Move decide_move() {
             game_result = RESULT_NONE;
         }
 
+        // The whole decision, from its first pass.
         const int used = elapsed_cs();
         out("Used time : %d\n", used);
-        if (tc_moves && !pondering) add_to_bank(static_cast<int64_t>(move_time) + int64_t{tc_increment} * 100 - used);
+        if (tc_moves && !pondering) add_to_bank(static_cast<int64_t>(allotment) + int64_t{tc_increment} * 100 - used);
 
-        if (!pondering) {
-            if (root_score == 999998)
-                game_result = side_to_move == WHITE ? RESULT_WHITE_MATES : RESULT_BLACK_MATES;
-            else if (root_score == -999998)
-                game_result = side_to_move == WHITE ? RESULT_BLACK_MATES : RESULT_WHITE_MATES;
-        }
+        // A result is claimed from the board after the move is played, never
+        // from a score: a score can come from a table or a learn file. A move
+        // that ends the game is neither whispered nor learnt.
         if (game_result >= RESULT_DRAW && game_result <= RESULT_REPETITION) return chosen;
+        if (!pondering && move_ends_game(chosen)) return chosen;
 
         if (post_thinking && xboard_mode && !pondering && !pn_solved) {
             bool whisper = variant != VARIANT_BUGHOUSE && elapsed_cpu > 0;
@@ -394,9 +460,10 @@ Move decide_move() {
             }
         }
 
+        // Only an iteration searched to its end, with a score, is learnt.
         if (completed_depth >= 3 && pn_move.target == 0 && !pondering && variant != VARIANT_BUGHOUSE &&
-            root_best_index >= 0)
-            learn_position(root_score, root_best_index, completed_depth);
+            completed_index >= 0)
+            learn_position(completed_score, completed_index, completed_depth);
         if (variant != VARIANT_BUGHOUSE || !bughouse_search_again()) return chosen;
     }
 }

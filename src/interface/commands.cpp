@@ -127,10 +127,13 @@ Next cmd_otim(char* line) {
 Next cmd_level(char* line) {
     const char* text = argument(line, 5);
     long long moves = tc_moves, minutes = tc_minutes, seconds = tc_seconds, increment = tc_increment;
-    if (std::strchr(text, ':'))
+    if (std::strchr(text, ':')) {
         std::sscanf(text, "%lld %lld:%lld %lld", &moves, &minutes, &seconds, &increment);
-    else
+    } else {
+        // Whole minutes: no seconds are left over from an earlier "level m:s".
+        seconds = 0;
         std::sscanf(text, "%lld %lld %lld", &moves, &minutes, &increment);
+    }
     // Each number is kept between 0 and a million, so that no clock sum can overflow.
     auto sane = [](long long v) { return static_cast<int>(v < 0 ? 0 : v > 1000000 ? 1000000 : v); };
     tc_moves = sane(moves);
@@ -358,14 +361,21 @@ Next cmd_xboard(char*) {
     return DONE;
 }
 
+// Gives the move to side. An en-passant square belongs to the side that was
+// to move: the other side cannot take on it.
+void give_move_to(int side) {
+    if (side_to_move != side) ep_square = 0;
+    side_to_move = side;
+}
+
 Next cmd_white(char*) {
-    side_to_move = WHITE;
+    give_move_to(WHITE);
     computer_side = BLACK;
     return DONE;
 }
 
 Next cmd_black(char*) {
-    side_to_move = BLACK;
+    give_move_to(BLACK);
     computer_side = WHITE;
     return DONE;
 }
@@ -398,6 +408,7 @@ Next cmd_variant(char* line) {
         {"bughouse", VARIANT_BUGHOUSE, -1}, {"suicide", VARIANT_SUICIDE, 0},
         {"giveaway", VARIANT_SUICIDE, 1},   {"losers", VARIANT_LOSERS, -1},
     };
+    const Variant before = variant;
     for (const Name& name : NAMES) {
         if (!std::strstr(line, name.word)) continue;
         variant = name.code;
@@ -407,7 +418,17 @@ Next cmd_variant(char* line) {
         break;
     }
     captures_only = 0;
+    // The position stays, seen with the new rules: its material counted in
+    // the new values, and hands only where pieces can be dropped.
+    if (variant != VARIANT_CRAZYHOUSE && variant != VARIANT_BUGHOUSE) {
+        std::memset(holdings, 0, sizeof holdings);
+        std::memset(assumed_in_hand, 0, sizeof assumed_in_hand);
+        hand_value[0] = hand_value[1] = 0;
+    }
+    rebuild_piece_list();
     compute_hashes();
+    // Moves made under other rules cannot be taken back under these.
+    if (variant != before) clear_game_record();
     tt_clear();
     ecache_clear();
     return DONE;

@@ -1,6 +1,7 @@
 // The think step and the statistics block.
 #include "interface/engine_move.h"
 
+#include "board/game_end.h"
 #include "board/notation.h"
 #include "board/position.h"
 #include "control/driver.h"
@@ -84,12 +85,12 @@ void print_statistics() {
     out("Hash : %X  HoldHash : %X\n", hash, hold_hash);
 }
 
-void think_step() {
-    if (must_sit || game_result != RESULT_NONE) return;
+bool think_step() {
+    if (must_sit || game_result != RESULT_NONE) return false;
     if (game_record_full()) {
         // No move can be recorded any more: the engine stops playing.
         out("Game record full: no further moves are played.\n");
-        return;
+        return false;
     }
     pondering = 0;
     decision_clock_start = process_clock_ms();
@@ -99,15 +100,15 @@ void think_step() {
     // A decision that tells the partner it sits plays nothing, unless the
     // partner's "go" still grants moves (the count falls below 0 while the
     // engine plays freely, which grants none).
-    if (must_sit && moves_until_sit <= 0) return;
+    if (must_sit && moves_until_sit <= 0) return false;
     if (game_over_before_move()) {
         print_result_line(game_result);
-        return;
+        return false;
     }
     // A decision that found nothing to play (its search was interrupted
     // before any move had a score) plays nothing; the loop reads input and
     // decides again.
-    if (same_move(move, NO_MOVE)) return;
+    if (same_move(move, NO_MOVE)) return false;
 
     char text[MOVE_TEXT_SIZE];
     format_move_coord(move, text);
@@ -115,7 +116,11 @@ void think_step() {
     record_game_move(played, 0);
     forced_mate_seen = 0;
     --moves_until_sit;
-    if (repetition_after_game_move())
+    // The result is claimed only for the position the move left on the board.
+    const int over = board_game_result();
+    if (over != RESULT_NONE)
+        game_result = over;
+    else if (repetition_after_game_move())
         game_result = RESULT_REPETITION;
     else if (fifty_counter > 100)
         game_result = RESULT_FIFTY_MOVES;
@@ -130,6 +135,7 @@ void think_step() {
     } else if (xboard_mode && variant == VARIANT_BUGHOUSE) {
         check_mate_threats(0);
     }
+    return true;
 }
 
 }  // namespace tarvo

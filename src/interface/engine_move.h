@@ -12,8 +12,8 @@ extern int64_t decision_clock_end;
 
 // The think step: unless the engine must sit or the game is over, decides a
 // move and plays it, with the statistics block, the move line and any result
-// line.
-void think_step();
+// line. Returns whether a move was played.
+bool think_step();
 // The statistics block of the last decision.
 void print_statistics();
 // Its lines from the evaluation-cache counters to the move-ordering rate,

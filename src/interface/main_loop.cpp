@@ -90,10 +90,12 @@ void ponder_until_input() {
     ply = 0;
 }
 
-void input_step() {
-    // Playing both sides ends with the game: the engine then waits for input
-    // instead of repeating the last line for ever.
-    if (auto_play && game_result != RESULT_NONE) auto_play = 0;
+// moved: whether the engine played a move in this pass of the loop.
+void input_step(bool moved) {
+    // Playing both sides ends when the engine cannot play (the game is over,
+    // it is in force or edit mode, it must sit, the record is full): it then
+    // waits for input instead of repeating the last line for ever.
+    if (auto_play && !moved) auto_play = 0;
     if (xboard_mode == 0) {
         if (show_board) {
             out("\n");
@@ -121,8 +123,8 @@ void input_step() {
     startup();
     for (;;) {
         // The decision point.
-        if (engine_to_move()) think_step();
-        input_step();
+        const bool moved = engine_to_move() && think_step();
+        input_step(moved);
     }
 }
 

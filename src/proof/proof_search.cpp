@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "board/attacks.h"
+#include "board/game_end.h"
 #include "board/make_move.h"
 #include "board/move_gen.h"
 #include "board/notation.h"
@@ -78,19 +79,6 @@ inline int cap_add(int a, int b) {
     return sum >= PN_INFINITY ? PN_INFINITY : static_cast<int>(sum);
 }
 
-// Pieces of each side (white, black); kings counted only when asked.
-void count_pieces(bool with_kings, int* white, int* black) {
-    *white = *black = 0;
-    for (int s = 1, met = 0; met < piece_count && s < PIECE_SLOTS; ++s) {
-        const int sq = piece_square[s];
-        if (!sq) continue;
-        ++met;
-        const int code = board[sq];
-        if (!with_kings && piece_kind(code) == piece_kind(WHITE_KING)) continue;
-        ++((code & 1) ? *white : *black);
-    }
-}
-
 // Value 1 when the given side (the winner) is the attacker, else 0.
 inline uint8_t won_by(int side) { return side == attacker() ? 1 : 0; }
 
@@ -100,7 +88,7 @@ void pn_evaluate(PnNode* node) {
     Move list[MAX_MOVES];
     if (variant == VARIANT_LOSERS) {
         int white, black;
-        count_pieces(false, &white, &black);
+        count_side_pieces(false, &white, &black);
         if (white == 0) {
             node->value = won_by(WHITE);
             return;
@@ -128,7 +116,7 @@ void pn_evaluate(PnNode* node) {
             if (r == 0) return;
         }
         int white, black;
-        count_pieces(true, &white, &black);
+        count_side_pieces(true, &white, &black);
         if (white == 0)
             node->value = won_by(WHITE);
         else if (black == 0)
@@ -335,9 +323,11 @@ PnNode* new_root() {
 
 // The verdict over the root's children: the first proved child when
 // first_proved (else the last), or the highest disproof / proof ratio.
-// Returns the number of disproved children.
-int choose_root_move(const PnNode* root, bool first_proved) {
+// Returns the number of disproved children; proved tells whether a child
+// was proved.
+int choose_root_move(const PnNode* root, bool first_proved, bool* proved = nullptr) {
     int losers = 0;
+    if (proved) *proved = false;
     if (!root->expanded) return 0;
     float best = -1.0f;
     bool proved_found = false;
@@ -357,6 +347,7 @@ int choose_root_move(const PnNode* root, bool first_proved) {
             if (node_disproved(c)) ++losers;
         }
     }
+    if (proved) *proved = proved_found;
     return losers;
 }
 
@@ -477,16 +468,19 @@ void pn_root_search() {
     // A disproved root move leaves a position the defender wins; it is not
     // written to the learn file, whose loader would read a loss for the
     // defender as an upper bound and a win as no information at all.
-    const int losers = choose_root_move(root, false);
+    bool proved = false;
+    const int losers = choose_root_move(root, false, &proved);
     if (xboard_mode && post_thinking)
         out("tellics whisper proof %d, disproof %d, %d losers, highest depth %d, primary %d, secondary %d\n",
             root->proof, root->disproof, losers, pn_max_ply, primary, secondary);
-    if (losers == legal_moves - 1) {
+    // A proved move stays chosen. Otherwise, with every move but one
+    // disproved, that one is the reply: whichever step disproved the others.
+    if (!proved && root->expanded && losers == legal_moves - 1) {
         out("tellics whisper Forced reply\n");
-        for (int i = 0; i < n; ++i) {
-            if (!legal[i] || root_excluded[i]) continue;
+        for (int j = 0; j < root->child_count; ++j) {
+            if (node_disproved(root->children[j])) continue;
             pn_solved = 1;
-            pn_move = list[i];
+            pn_move = root->children[j]->move;
             break;
         }
     }

@@ -30,11 +30,12 @@ class TimeState : public ::testing::Test {
     }
 
   private:
-    static constexpr int VARIABLES = 16;
+    static constexpr int VARIABLES = 17;
     int* const variables_[VARIABLES] = {&tc_moves,      &tc_minutes,    &tc_seconds,      &tc_increment,
                                         &time_left,     &opp_time_left, &fixed_move_time, &time_bank,
                                         &move_time,     &time_extended, &stop_search,     &go_fast,
-                                        &xboard_mode,   &iteration_depth, &root_fail_low, &pondering};
+                                        &xboard_mode,   &iteration_depth, &root_fail_low, &pondering,
+                                        &game_ply};
     int saved_[VARIABLES]{};
     TimeStamp saved_start_{};
     Variant saved_variant_{};
@@ -95,6 +96,16 @@ TEST_F(AllotTime, EveryKindOfControl) {
         {40, 2, 30, 0, 30000, 30000, 0, 0, VARIANT_NORMAL, 275, 0},    // 15000 / 40 - 100
         {7, 1, 0, 0, 30000, 30000, 0, 0, VARIANT_NORMAL, 757, 0},      // 6000 / 7 - 100 = 757.1
         {40, 5, 0, 0, 30000, 30000, 0, 0, VARIANT_BUGHOUSE, 162, 0},   // 650 x 0.25 = 162.5
+        // The clock the interface reports is what counts: with 3 s left for
+        // 40 moves (usable 270 after a reserve of a tenth), a move takes at
+        // most half of three even shares (6.75 x 3 / 2 = 10.1) ...
+        {40, 5, 0, 0, 300, 30000, 0, 0, VARIANT_NORMAL, 10, 0},
+        // ... and a period too short for the formula (3000 / 40 - 100 < 0)
+        // gives half an even share of 29 s (72.5 / 2), not a negative time.
+        {40, 0, 30, 0, 3000, 3000, 0, 0, VARIANT_NORMAL, 36, 0},
+        // A clock at or below zero still leaves a moment.
+        {40, 5, 0, 0, -5, 30000, 0, 0, VARIANT_NORMAL, 1, 0},
+        {0, 5, 0, 0, -5, 30000, 0, 0, VARIANT_NORMAL, 1, 0},
 
         // Whole game: the clock divided by 10, or by 25/30/40 when behind.
         {0, 5, 0, 0, 20000, 20000, 300, 0, VARIANT_NORMAL, 2000, 300},  // the bank is left alone
@@ -134,6 +145,7 @@ TEST_F(AllotTime, EveryKindOfControl) {
         {0, 5, 0, 0, 2000, 1500, 0, 0, VARIANT_BUGHOUSE, 50, 0},  // 200 x 0.25
         {0, 5, 0, 0, 20000, 20000, 0, 0, VARIANT_BUGHOUSE, 500, 0},
     };
+    game_ply = 0;  // the first move of the period: 40 moves are due
     for (const auto& c : cases) {
         tc_moves = c.moves;
         tc_minutes = c.minutes;
@@ -163,7 +175,8 @@ class CheckTimeUsedUp : public TimeState {
         xboard_mode = 0;  // input is never looked at
         search_start = read_clock();
         search_start.seconds -= 10;
-        tc_moves = 40;  // an extension allots 650
+        tc_moves = 40;  // an extension allots 650 ...
+        game_ply = 78;  // ... on the last move of the period, which may spend the whole clock
         tc_minutes = 5;
         tc_seconds = tc_increment = 0;
         time_bank = 0;
@@ -228,10 +241,11 @@ TEST_F(CheckTimeUsedUp, ExtensionNeedsEveryCondition) {
         {"bughouse", 0, 0, 0, VARIANT_BUGHOUSE, 30000, 200, nullptr},
         {"max(800, 1000) > 900", 0, 0, 0, VARIANT_NORMAL, 900, 200, nullptr},
         {"1000 is not above max(800, 1000)", 0, 0, 0, VARIANT_NORMAL, 1000, 200, nullptr},
+        // Half the usable clock (901 / 2) is less than 650.
         {"1001 > max(800, 1000)", 0, 0, 0, VARIANT_NORMAL, 1001, 200,
-         "Extended from 200 to 850, time left 1001\n"},
+         "Extended from 200 to 650, time left 1001\n"},
         {"1200 is not above 4 x 300", 0, 0, 0, VARIANT_NORMAL, 1200, 300, nullptr},
-        {"1201 > 4 x 300", 0, 0, 0, VARIANT_NORMAL, 1201, 300, "Extended from 300 to 950, time left 1201\n"},
+        {"1201 > 4 x 300", 0, 0, 0, VARIANT_NORMAL, 1201, 300, "Extended from 300 to 850, time left 1201\n"},
         {"suicide may extend", 0, 0, 0, VARIANT_SUICIDE, 30000, 200,
          "Extended from 200 to 850, time left 30000\n"},
     };
@@ -255,6 +269,17 @@ TEST_F(CheckTimeUsedUp, ExtensionNeedsEveryCondition) {
             EXPECT_EQ(move_time, c.allotment) << c.what;
         }
     }
+}
+
+TEST_F(CheckTimeUsedUp, ExtensionStaysInsideThePeriodsClock) {
+    // 30 s for the 40 moves of the period (29 s usable): one move may use
+    // at most three even shares, 3 x 72.5, extension included.
+    game_ply = 0;
+    time_left = 3000;
+    root_fail_low = 1;
+    move_time = 200;
+    EXPECT_EQ(run(), "Extended from 200 to 217, time left 3000\n");
+    EXPECT_EQ(move_time, 217);
 }
 
 }  // namespace

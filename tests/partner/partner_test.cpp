@@ -61,9 +61,13 @@ class Partner : public ::testing::Test {
         parse_holdings(hands);
         clear_game_record();
         max_depth = depth;
+        // At the console no input stops the search, so every iteration counts.
+        const int saved_mode = xboard_mode;
+        xboard_mode = 0;
         testing::internal::CaptureStdout();
         decide_move();
         ply = 0;
+        xboard_mode = saved_mode;
         return testing::internal::GetCapturedStdout();
     }
     static bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -305,6 +309,7 @@ TEST_F(Partner, ASittingDecisionPlaysOnlyMovesThePartnerGranted) {
         max_depth = 4;
         must_sit = 0;
         moves_until_sit = c.granted;
+        xboard_mode = 0;  // no input stops the search
         testing::internal::CaptureStdout();
         think_step();
         const std::string out = testing::internal::GetCapturedStdout();

@@ -1,6 +1,7 @@
 // The search as a whole through decide_move at a small fixed depth: forced
 // wins in every variant with their mate scores, the game ends found at the
 // root, repetition and the fifty-move rule, and the capacity limits.
+#include "board/game_end.h"
 #include "board/perft.h"
 #include "config/config.h"
 #include "config/table_allocation.h"
@@ -71,8 +72,10 @@ TEST_F(Search, ForcedWinsInEveryVariant) {
         // Suicide: the rook goes where the pawn must take it, and white,
         // left without pieces and moves at ply 3, wins.
         {"8/8/8/8/4R3/3p4/8/8 w - -", VARIANT_SUICIDE, nullptr, 4, "e4e2", MATE - 3},
-        // Losers: the rook is given away and white keeps only its king.
-        {"k7/8/8/8/8/2p5/8/K2R4 w - -", VARIANT_LOSERS, nullptr, 4, "d1d2", MATE - 3},
+        // Losers: the rook is given away and white keeps only its king. The
+        // proof-number search proves it before any alpha-beta search, so the
+        // decision has no score of its own, and none of the decision before.
+        {"k7/8/8/8/8/2p5/8/K2R4 w - -", VARIANT_LOSERS, nullptr, 4, "d1d2", 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(decide(c.fen, c.depth, c.variant, c.hands), c.move) << c.fen << "\n" << last_output;
@@ -80,12 +83,18 @@ TEST_F(Search, ForcedWinsInEveryVariant) {
     }
 }
 
-TEST_F(Search, MateInOneRecordsTheResult) {
-    // A final score of 999998 is a mate given by the side to move.
+TEST_F(Search, AMateFoundIsClaimedOnlyFromTheBoard) {
+    // A score of 999998 is a mate given by the side to move, but the
+    // decision claims nothing: the board after the move does.
     EXPECT_EQ(decide("6k1/5ppp/8/8/8/8/8/R3K3 w - -", 3), "a1a8");
-    EXPECT_EQ(game_result, RESULT_WHITE_MATES);
+    EXPECT_EQ(root_score, MATE - 2);
+    EXPECT_EQ(game_result, RESULT_NONE);
+    PlayedMove white_mates("a1a8");
+    EXPECT_EQ(board_game_result(), RESULT_WHITE_MATES);
     EXPECT_EQ(decide("r3k3/8/8/8/8/8/5PPP/6K1 b - -", 3), "a8a1");
-    EXPECT_EQ(game_result, RESULT_BLACK_MATES);
+    EXPECT_EQ(game_result, RESULT_NONE);
+    PlayedMove black_mates("a8a1");
+    EXPECT_EQ(board_game_result(), RESULT_BLACK_MATES);
 }
 
 TEST_F(Search, GameEndsAtTheRoot) {
@@ -97,13 +106,26 @@ TEST_F(Search, GameEndsAtTheRoot) {
         {"7k/5Q2/6K1/8/8/8/8/8 b - -", VARIANT_NORMAL, RESULT_DRAW},           // stalemate
         {"7k/6Q1/6K1/8/8/8/8/8 b - -", VARIANT_NORMAL, RESULT_WHITE_MATES},    // black is mated
         {"8/8/8/8/8/8/8/8 b - -", VARIANT_SUICIDE, RESULT_BLACK_MATES},        // no move: black wins
-        // Losers: a side left with only its king has won, white first.
+        // Losers: a side left with only its king has won, white first ...
         {"k7/8/8/8/8/8/8/K7 w - -", VARIANT_LOSERS, RESULT_WHITE_MATES},
+        // ... also when its one legal move would still be there to play.
+        {"k7/8/8/8/8/8/1r6/K7 w - -", VARIANT_LOSERS, RESULT_WHITE_MATES},
     };
     for (const auto& c : cases) {
-        decide(c.fen, 3, c.variant);
+        EXPECT_EQ(decide(c.fen, 3, c.variant), "none") << c.fen;
         EXPECT_EQ(game_result, c.result) << c.fen << "\n" << last_output;
     }
+}
+
+TEST_F(Search, EveryMoveLosingAtOnceStillPlaysOne) {
+    // Losers: either capture leaves black's king alone, which wins for black.
+    // The game is not over before the move, so the engine moves and claims
+    // nothing; the board after the move shows black's win.
+    const std::string move = decide("7k/8/8/3n4/4PN2/8/8/4K3 w - - 0 1", 3, VARIANT_LOSERS);
+    EXPECT_TRUE(move == "e4d5" || move == "f4d5") << move << "\n" << last_output;
+    EXPECT_EQ(game_result, RESULT_NONE);
+    PlayedMove played(move.c_str());
+    EXPECT_EQ(board_game_result(), RESULT_BLACK_MATES);
 }
 
 TEST_F(Search, RepetitionScoresADraw) {
