@@ -109,6 +109,11 @@ void load_learned() {
     for (int r = 0; r < count; ++r) {
         uint8_t record[LEARN_RECORD_SIZE];
         if (std::fread(record, 1, sizeof record, file) != sizeof record) break;  // the rest is missing
+        // A root score lies strictly inside the mate scores: a mate comes at
+        // ply 2 at the earliest. Anything beyond is no searched score, and
+        // read back it would pass for a mate next to the root.
+        const int32_t score = static_cast<int32_t>(get32(record + 16));
+        if (score > MATE - 2 || score < 2 - MATE) continue;
         const uint32_t key = get32(record + 8);
         TTEntry& e = tt_table2[key % static_cast<uint32_t>(tt_size)];
         const int depth7 = record[0] & 127;
@@ -116,7 +121,7 @@ void load_learned() {
         e.move_index = record[4];
         e.hash = key;
         e.hold_hash = get32(record + 12);
-        e.score = static_cast<int32_t>(get32(record + 16));
+        e.score = score;
         e.flags = static_cast<uint8_t>((record[0] >> 7) | (bound << 2));
     }
 }

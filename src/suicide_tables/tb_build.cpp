@@ -759,6 +759,9 @@ void egtb_build() {
         out("\nAll done.\n");
         std::free(build_table);
         build_table = nullptr;
+        // The tables are complete: play uses them from now on, as after a
+        // start with them on disk.
+        egtb_available = 1;
     }
     workspace.release();
     build_key = -1;

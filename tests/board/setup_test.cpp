@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "board/random.h"
+#include "control/driver.h"
+#include "interface/main_loop.h"
 #include "support/board_fixture.h"
 
 namespace tarvo::test {
@@ -156,6 +158,60 @@ TEST(Fen, PromotedMarkFlagsThePiece) {
     // The flags of an earlier position do not carry over.
     setup("3rk3/8/8/8/8/8/8/3QK3 b - -", VARIANT_CRAZYHOUSE);
     EXPECT_EQ(slot_promoted[square_slot[square("d1")]], 0);
+}
+
+TEST(Fen, ASetUpPositionStartsItsOwnCountAndHands) {
+    // What the last position had (a count, a hand) is gone; the text's
+    // half-move field starts the count, its brackets fill the hands where
+    // pieces can be dropped.
+    struct Case {
+        const char* fen;
+        Variant variant;
+        int fifty;
+        int white_queens, white_knights, black_pawns;
+    } const cases[] = {
+        {"4k3/8/8/8/8/8/8/R3K3 w - -", VARIANT_NORMAL, 0, 0, 0, 0},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 37 60", VARIANT_NORMAL, 37, 0, 0, 0},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 250 60", VARIANT_NORMAL, 100, 0, 0, 0},  // no more than 100 counts
+        {"4k3/8/8/8/8/8/8/4K3[QNp] b - - 3 9", VARIANT_CRAZYHOUSE, 3, 1, 1, 1},
+        {"4k3/8/8/8/8/8/8/4K3[-] w - -", VARIANT_CRAZYHOUSE, 0, 0, 0, 0},
+        {"4k3/8/8/8/8/8/8/4K3[QNp] w - -", VARIANT_NORMAL, 0, 0, 0, 0},  // no hands without drops
+    };
+    for (const auto& c : cases) {
+        setup_start(c.variant);
+        fifty_counter = 77;
+        parse_holdings("[QQRR] [nn]");
+        load_fen(c.fen);
+        EXPECT_EQ(fifty_counter, c.fifty) << c.fen;
+        EXPECT_EQ(holdings[0][WHITE_QUEEN], c.white_queens) << c.fen;
+        EXPECT_EQ(holdings[0][WHITE_KNIGHT], c.white_knights) << c.fen;
+        EXPECT_EQ(holdings[1][BLACK_PAWN], c.black_pawns) << c.fen;
+        EXPECT_EQ(holdings[0][WHITE_ROOK] + holdings[1][BLACK_KNIGHT], 0) << c.fen;
+        EXPECT_EQ(hold_hash, fresh_hold_hash()) << c.fen;
+    }
+}
+
+TEST(Holdings, AssumedPiecesGoToTheSideTheEngineDoesNotPlay) {
+    // The holdings come while the engine plays black, so white is assumed
+    // to hold one of each kind; then the engine takes white.
+    setup("8/p7/8/8/8/1p6/2k4P/K7 w - - 0 1", VARIANT_BUGHOUSE);
+    const int saved_side = computer_side;
+    computer_side = BLACK;
+    forced_mate_seen = 0;
+    parse_holdings("[] [q]");
+    for (int p : {WHITE_PAWN, WHITE_KNIGHT, WHITE_BISHOP, WHITE_ROOK, WHITE_QUEEN}) EXPECT_EQ(holdings[0][p], 1);
+    place_assumed_pieces(WHITE);
+    for (int p : {WHITE_PAWN, WHITE_KNIGHT, WHITE_BISHOP, WHITE_ROOK, WHITE_QUEEN}) EXPECT_EQ(holdings[0][p], 0);
+    for (int p : {BLACK_PAWN, BLACK_KNIGHT, BLACK_BISHOP, BLACK_ROOK, BLACK_QUEEN}) EXPECT_EQ(holdings[1][p], 1);
+    EXPECT_EQ(hold_hash, fresh_hold_hash());
+    // Without the assumption only the real queen is left.
+    forced_mate_seen = 1;
+    place_assumed_pieces(WHITE);
+    EXPECT_EQ(holdings[1][BLACK_QUEEN], 1);
+    for (int p : {BLACK_PAWN, BLACK_KNIGHT, BLACK_BISHOP, BLACK_ROOK}) EXPECT_EQ(holdings[1][p], 0);
+    EXPECT_EQ(hold_hash, fresh_hold_hash());
+    forced_mate_seen = 0;
+    computer_side = saved_side;
 }
 
 TEST(Holdings, BothGroupsAndTheirKeys) {

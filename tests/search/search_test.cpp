@@ -1,8 +1,14 @@
 // The search as a whole through decide_move at a small fixed depth: forced
 // wins in every variant with their mate scores, the game ends found at the
 // root, repetition and the fifty-move rule, and the capacity limits.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "board/game_end.h"
 #include "board/perft.h"
+#include "book/learning.h"
 #include "config/config.h"
 #include "config/table_allocation.h"
 #include "control/clock.h"
@@ -11,11 +17,14 @@
 #include "search/ordering.h"
 #include "search/root_search.h"
 #include "search/search.h"
+#include "proof/proof_search.h"
 #include "search/tt.h"
 #include "support/eval_fixture.h"
 
 namespace tarvo::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 // Small tables, console mode (no input interrupts), a depth limit and all
 // the time in the world, so that every search here is exact and repeatable.
@@ -95,6 +104,49 @@ TEST_F(Search, AMateFoundIsClaimedOnlyFromTheBoard) {
     EXPECT_EQ(game_result, RESULT_NONE);
     PlayedMove black_mates("a8a1");
     EXPECT_EQ(board_game_result(), RESULT_BLACK_MATES);
+}
+
+TEST_F(Search, NoScoreOfAnEarlierDecisionDecidesAClaim) {
+    // A mate in one leaves 999998 behind; the next decision, proved by the
+    // proof-number search without any alpha-beta search, must not read it
+    // as a mate of its own.
+    EXPECT_EQ(decide("6k1/5ppp/8/8/8/8/8/R3K3 w - -", 3), "a1a8");
+    EXPECT_EQ(root_score, MATE - 2);
+    EXPECT_EQ(decide("k7/8/8/8/8/2p5/8/K2R4 w - -", 4, VARIANT_LOSERS), "d1d2") << last_output;
+    EXPECT_EQ(pn_solved, 1);
+    EXPECT_EQ(root_score, 0);
+    EXPECT_EQ(game_result, RESULT_NONE);
+}
+
+TEST_F(Search, ALearnedScoreBeyondAnySearchIsNotAMate) {
+    // A record as the engine wrote it when an iteration was cut off before
+    // any root move had a score: -1000000 for the position after b1a3, black
+    // to move. Read as an exact score it made b1a3 a mate in one.
+    const fs::path old_dir = fs::current_path();
+    char dir_template[] = "/tmp/tarvo-search-XXXXXX";
+    const fs::path dir = mkdtemp(dir_template);
+    fs::current_path(dir);
+    const unsigned char record[28] = {0x01, 0, 0, 0, 0x01, 0, 0, 0, 0x8a, 0, 0, 0, 0, 0, 0, 0,
+                                      0x9a, 0xf3, 0xed, 0x13, 0x00, 0xee, 0xff, 0xc0, 0xc0, 0xbd, 0xf0, 0xff};
+    std::ofstream("standard.lrn", std::ios::binary).write(reinterpret_cast<const char*>(record), sizeof record);
+    testing::internal::CaptureStdout();
+    open_learn_files();
+    testing::internal::GetCapturedStdout();
+
+    const char* fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+    setup(fen);
+    {
+        PlayedMove b1a3("b1a3");
+        EXPECT_EQ(hash, 0x13edf39au);  // the record is this position's
+    }
+    const std::string move = decide(fen, 3);
+    EXPECT_NE(move, "b1a3") << last_output;
+    EXPECT_LT(root_score, MATE_BOUND);
+    EXPECT_EQ(game_result, RESULT_NONE);
+
+    close_learn_files();
+    fs::current_path(old_dir);
+    fs::remove_all(dir);
 }
 
 TEST_F(Search, GameEndsAtTheRoot) {
