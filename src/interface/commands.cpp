@@ -488,6 +488,7 @@ void place_piece(const char* line) {
     }
     if (code != EMPTY) code += edit_color;  // black codes are one higher
     board[sq] = code;
+    ep_square = 0;  // the pawn that made it may be gone or covered
     if (code == WHITE_KING) white_king_square = sq;
     if (code == BLACK_KING) black_king_square = sq;
     // The piece list follows the board at once, so that every command sees a
