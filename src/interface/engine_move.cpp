@@ -44,6 +44,49 @@ int repetition_after_game_move() {
     return repeated;
 }
 
+// The repetition test compares hashes, which leave castling rights out: a
+// position reached again after a king or rook left its first square and
+// came back has the same hash but other rights, and an interface counts it
+// as a new position. A repetition is claimed only when the rights are the
+// same at all three occurrences. Every game move adds one to moved_count of
+// its two squares (a castling also of the rook's first square), so the
+// counts at an earlier occurrence follow from today's and the moves since.
+bool repetition_is_claimable() {
+    const int g = game_ply;
+    int first = -1, found = 0;
+    for (int i = g - 2; i >= 0 && i >= g - fifty_counter && found < 2; i -= 2) {
+        if (game_hashes[i] != hash) continue;
+        first = i;
+        ++found;
+    }
+    if (found < 2) return false;
+    struct Castling {
+        int king_square, rook_square, king, rook;
+    };
+    constexpr Castling CASTLINGS[4] = {{E1, H1, WHITE_KING, WHITE_ROOK},
+                                       {E1, A1, WHITE_KING, WHITE_ROOK},
+                                       {E8, H8, BLACK_KING, BLACK_ROOK},
+                                       {E8, A8, BLACK_KING, BLACK_ROOK}};
+    constexpr int ROOK_ORIGIN[5] = {0, H1, A1, H8, A8};  // by castle code
+    auto touches_since_first = [&](int sq) {
+        int n = 0;
+        for (int i = first; i < g; ++i) {
+            const Move& m = game_moves[i];
+            if (m.from == 0) continue;  // a drop moves no counted piece
+            n += (m.from == sq) + (m.target == sq) + (m.castled >= 1 && m.castled <= 4 && ROOK_ORIGIN[m.castled] == sq);
+        }
+        return n;
+    };
+    for (const Castling& c : CASTLINGS) {
+        if (board[c.king_square] != c.king || board[c.rook_square] != c.rook) continue;  // no right either time
+        const bool now = moved_count[c.king_square] == 0 && moved_count[c.rook_square] == 0;
+        const bool then = moved_count[c.king_square] == touches_since_first(c.king_square) &&
+                          moved_count[c.rook_square] == touches_since_first(c.rook_square);
+        if (now != then) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 double decision_seconds() { return static_cast<double>(decision_clock_end - decision_clock_start) / 1000.0; }
@@ -120,7 +163,7 @@ bool think_step() {
     const int over = board_game_result();
     if (over != RESULT_NONE)
         game_result = over;
-    else if (repetition_after_game_move())
+    else if (repetition_after_game_move() && repetition_is_claimable())
         game_result = RESULT_REPETITION;
     else if (fifty_counter > 100)
         game_result = RESULT_FIFTY_MOVES;
