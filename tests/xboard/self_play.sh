@@ -1,7 +1,9 @@
 #!/bin/bash
 # Plays Tarvo against itself under real XBoard instances in match mode, many
 # at once, each under its own Xvfb, with XBoard checking moves, claims, mates
-# and clocks, and reports what happened.
+# and clocks, and reports per variant and in total the games played, the
+# results, the engine faults and the endings where XBoard's rules differ from
+# Tarvo's (self_play_report.py tells them apart).
 #
 # usage: self_play.sh ENGINE OUTDIR VARIANTS GAMES TC INC|mps:N [PARALLEL]
 #
@@ -34,7 +36,7 @@ set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 books=$(cd "$here/../../books" && pwd)
 
-usage() { sed -n '5,22p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '8,24p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 die() { echo "self_play: $*" >&2; exit 2; }
 
 [ $# -eq 6 ] || [ $# -eq 7 ] || usage
