@@ -102,6 +102,8 @@ void reset_game() {
     piece_count = 32;
     std::memset(slot_promoted, 0, sizeof slot_promoted);
     std::memset(holdings, 0, sizeof holdings);
+    std::memset(assumed_in_hand, 0, sizeof assumed_in_hand);
+    holdings_assumed = 0;
     hand_value[0] = hand_value[1] = 0;
     rebuild_piece_list();
     book_ply = 0;
@@ -118,6 +120,8 @@ void set_empty_board() {
     material = 0;
     std::memset(slot_promoted, 0, sizeof slot_promoted);
     std::memset(holdings, 0, sizeof holdings);
+    std::memset(assumed_in_hand, 0, sizeof assumed_in_hand);
+    holdings_assumed = 0;
     hand_value[0] = hand_value[1] = 0;
     fifty_counter = 0;
     rebuild_piece_list();
@@ -173,6 +177,7 @@ void load_fen(const char* text) {
     // text may give new ones in brackets after the placement ("...R[Qn]").
     std::memset(holdings, 0, sizeof holdings);
     std::memset(assumed_in_hand, 0, sizeof assumed_in_hand);
+    holdings_assumed = 0;
     hand_value[0] = hand_value[1] = 0;
     const bool drops = variant == VARIANT_CRAZYHOUSE || variant == VARIANT_BUGHOUSE;
 
@@ -253,6 +258,7 @@ void load_fen(const char* text) {
 
 char saved_holding_text[SAVED_HOLDING_TEXT_SIZE];
 int assumed_in_hand[2][16];
+int holdings_assumed;
 
 void parse_holdings(const char* text) {
     std::memset(holdings, 0, sizeof holdings);
@@ -291,6 +297,7 @@ void parse_holdings(const char* text) {
     // saved text again without it.
     if (variant != VARIANT_BUGHOUSE || forced_mate_seen) return;
     std::snprintf(saved_holding_text, sizeof saved_holding_text, "%s", text);
+    holdings_assumed = 1;
     place_assumed_pieces(computer_side);
 }
 

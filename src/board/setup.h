@@ -31,6 +31,9 @@ extern char saved_holding_text[SAVED_HOLDING_TEXT_SIZE];
 // 1 for each piece that parse_holdings put into the opponent's bughouse hand
 // by assumption, beyond what the text gave it.
 extern int assumed_in_hand[2][16];
+// Bughouse: the last holdings text was taken with the assumed pieces (until
+// a new game or set-up).
+extern int holdings_assumed;
 
 // Sets holdings and hold_hash from a text of two bracketed groups, white's
 // first. In bughouse, unless forced_mate_seen is set, it saves the text and

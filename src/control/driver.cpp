@@ -262,7 +262,7 @@ Move decide_move() {
 
     // The pieces assumed in a bughouse hand belong to the side the engine
     // does not play, whichever side that was when the holdings came.
-    if (variant == VARIANT_BUGHOUSE) place_assumed_pieces(computer_side);
+    if (variant == VARIANT_BUGHOUSE && holdings_assumed) place_assumed_pieces(computer_side);
 
     // A bughouse decision that finds the engine mated under the assumed
     // pieces in the opponent's hand searches again from here without them.

@@ -423,6 +423,7 @@ Next cmd_variant(char* line) {
     if (variant != VARIANT_CRAZYHOUSE && variant != VARIANT_BUGHOUSE) {
         std::memset(holdings, 0, sizeof holdings);
         std::memset(assumed_in_hand, 0, sizeof assumed_in_hand);
+        holdings_assumed = 0;
         hand_value[0] = hand_value[1] = 0;
     }
     rebuild_piece_list();
