@@ -169,15 +169,12 @@ bool think_step() {
         game_result = RESULT_FIFTY_MOVES;
 
     print_statistics();
-    if (xboard_mode)
-        out("move %s\n", text);
-    else
-        out("\n%s\n", text);
-    if (game_result != RESULT_NONE) {
-        print_result_line(game_result);
-    } else if (xboard_mode && variant == VARIANT_BUGHOUSE) {
-        check_mate_threats(0);
-    }
+    // The move and a claim after it go out in one write: an interface that
+    // reads the move alone may take the opponent's reply before it reads
+    // the claim, and then judge the claim in the wrong position.
+    const char* move_format = xboard_mode ? "move %s\n%s" : "\n%s\n%s";
+    out(move_format, text, game_result != RESULT_NONE ? result_line(game_result) : "");
+    if (game_result == RESULT_NONE && xboard_mode && variant == VARIANT_BUGHOUSE) check_mate_threats(0);
     return true;
 }
 

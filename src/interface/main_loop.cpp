@@ -230,15 +230,17 @@ void set_up_position(const char* fen) {
     game_result = RESULT_NONE;
 }
 
-void print_result_line(int result) {
+const char* result_line(int result) {
     switch (result) {
-        case RESULT_BLACK_MATES: out("0-1 {Black Mates}\n"); break;
-        case RESULT_WHITE_MATES: out("1-0 {White Mates}\n"); break;
-        case RESULT_FIFTY_MOVES: out("1/2-1/2 {Fifty move rule}\n"); break;
-        case RESULT_REPETITION: out("1/2-1/2 {3 fold repetition}\n"); break;
-        default: out("1/2-1/2 {Draw}\n"); break;
+        case RESULT_BLACK_MATES: return "0-1 {Black Mates}\n";
+        case RESULT_WHITE_MATES: return "1-0 {White Mates}\n";
+        case RESULT_FIFTY_MOVES: return "1/2-1/2 {Fifty move rule}\n";
+        case RESULT_REPETITION: return "1/2-1/2 {3 fold repetition}\n";
+        default: return "1/2-1/2 {Draw}\n";
     }
 }
+
+void print_result_line(int result) { out("%s", result_line(result)); }
 
 [[noreturn]] void shutdown_engine() {
     close_learn_files();

@@ -53,6 +53,8 @@ void clear_game_record();
 // Sets up the position of a FEN text as a new game without moves: castling
 // only by the text's rights, an empty game record and no result.
 void set_up_position(const char* fen);
+// The result line of a game_result code, with its newline.
+const char* result_line(int result);
 // Prints the result line of game_result.
 void print_result_line(int result);
 // Closes what is open and ends the process with status 0.

@@ -1,11 +1,17 @@
 // Game moves and take-backs through the game record, the decision point,
 // move-text recognition and the result lines.
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdio>
 #include <random>
 
+#include "interface/engine_move.h"
 #include "interface/main_loop.h"
 #include "interface/platform.h"
 #include "support/board_fixture.h"
+#include "support/eval_fixture.h"
 
 namespace tarvo::test {
 namespace {
@@ -122,6 +128,42 @@ TEST(ResultLines, EveryCode) {
         print_result_line(c.result);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
     }
+}
+
+TEST(ResultLines, TheMoveAndItsClaimLeaveInOneWrite) {
+    // An interface that reads the move alone may take the opponent's reply
+    // before the claim, and judge the claim in the wrong position. Every
+    // write to a packet socket is one packet, so the packets show the writes.
+    prepare_eval();
+    ensure_search_tables();
+    setup("8/8/8/8/8/8/K1k5/8 b - -");
+    clear_game_record();
+    for (const char* text : {"c2c1", "a2a1", "c1c2", "a1a2", "c2c1", "a2a1", "c1c2"}) {
+        const Move m[1] = {find_move(text)};
+        record_game_move(m, 0);
+    }
+    game_result = RESULT_NONE;
+    xboard_mode = 1;
+    computer_side = WHITE;
+    int sockets[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sockets), 0);
+    std::fflush(stdout);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);  // as the engine runs
+    const int saved = dup(1);
+    dup2(sockets[1], 1);
+    think_step();  // the only move, a1a2, repeats the position a third time
+    dup2(saved, 1);
+    close(saved);
+    close(sockets[1]);
+    xboard_mode = 0;
+    std::string with_move;
+    char packet[4096];
+    for (ssize_t n; (n = read(sockets[0], packet, sizeof packet)) > 0;) {
+        const std::string text(packet, static_cast<size_t>(n));
+        if (text.find("move ") != std::string::npos) with_move = text;
+    }
+    close(sockets[0]);
+    EXPECT_EQ(with_move, "move a1a2\n1/2-1/2 {3 fold repetition}\n");
 }
 
 TEST(Platform, InterruptSignalIsIgnoredOnRequest) {
