@@ -24,10 +24,14 @@ int quiescence_search(int alpha, int beta, int depth) {
     if (stop_search) return 0;
 
     // Past the budget or the ply limit the node is a bare evaluation, and the
-    // parent's count for it is taken back.
+    // count a quiescence parent gives it is taken back. The main search hands
+    // over with the whole budget (depth = max_depth) and counts its node as
+    // one of its own, so nothing is taken back then.
     if (depth <= 0 || ply > max_depth) {
-        --nodes;
-        --qnodes;
+        if (depth < max_depth) {
+            --nodes;
+            --qnodes;
+        }
         return evaluate();
     }
 

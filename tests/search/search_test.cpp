@@ -149,6 +149,19 @@ TEST_F(Search, ALearnedScoreBeyondAnySearchIsNotAMate) {
     fs::remove_all(dir);
 }
 
+TEST_F(Search, CountersStayExactAtEveryDepth) {
+    // At depth 1 the quiescence search sits beyond the ply limit: a bare
+    // evaluation that must not take back a count the main search never gave.
+    for (int depth = 1; depth <= 4; ++depth) {
+        decide("4k3/8/8/8/8/8/4r3/R3K3 w - - 0 1", depth);
+        EXPECT_GE(nodes, static_cast<uint32_t>(root_legal_moves)) << "depth " << depth;
+        EXPECT_LE(qnodes, nodes) << "depth " << depth;
+        if (depth == 1) {
+            EXPECT_EQ(qnodes, 0u);
+        }
+    }
+}
+
 TEST_F(Search, GameEndsAtTheRoot) {
     struct Case {
         const char* fen;
