@@ -110,15 +110,24 @@ Next cmd_go(char*) {
     return DONE;
 }
 
+// A clock reading in centiseconds. A clock below zero (a flag that fell) has
+// nothing left to spend: it counts as 0, which keeps every sum of clocks
+// inside the int range.
+bool scan_clock(const char* text, int* value) {
+    if (!scan_int(text, value)) return false;
+    if (*value < 0) *value = 0;
+    return true;
+}
+
 Next cmd_time(char* line) {
     int value;
-    if (scan_int(argument(line, 4), &value)) time_left = value;
+    if (scan_clock(argument(line, 4), &value)) time_left = value;
     return DONE;
 }
 
 Next cmd_otim(char* line) {
     int value;
-    if (scan_int(argument(line, 4), &value)) opp_time_left = value;
+    if (scan_clock(argument(line, 4), &value)) opp_time_left = value;
     return DONE;
 }
 
@@ -282,9 +291,10 @@ Next cmd_toggle_board(char*) {
 
 Next cmd_perft(char* line) {
     int depth;
-    // Depths that the undo stack cannot hold are refused like unreadable ones.
-    if (std::strlen(line) > 6 && std::sscanf(line + 6, "%d", &depth) == 1 && depth >= 0 &&
-        depth < MAX_PLY - 2)
+    // Depths that the undo stack cannot hold are refused like unreadable ones
+    // (numbers beyond the int range included: they must not wrap into a
+    // small depth).
+    if (std::strlen(line) > 6 && scan_int(line + 6, &depth) && depth >= 0 && depth < MAX_PLY - 2)
         perft_depth = depth;
     captures_only = 0;
     perft_leaves = 0;
@@ -519,7 +529,7 @@ Next cmd_edit_line(char* line) {
 
 Next cmd_ping(char* line) {
     int number;
-    if (std::sscanf(line + 4, "%d", &number) == 1) ping_number = number;
+    if (scan_int(line + 4, &number)) ping_number = number;
     out("pong %d\n", ping_number);
     return DONE;
 }
