@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/attacks.h"
 #include "board/position.h"
 #include "board/random.h"
 #include "control/driver.h"
@@ -322,6 +323,114 @@ void place_assumed_pieces(int engine_side) {
         assumed_in_hand[opponent][code] = 1;
         hold_hash ^= hash_keys[code][1];
     }
+}
+
+void save_position(PositionState& s) {
+    std::memcpy(s.board_, board, sizeof board);
+    std::memcpy(s.piece_square_, piece_square, sizeof piece_square);
+    std::memcpy(s.square_slot_, square_slot, sizeof square_slot);
+    std::memcpy(s.slot_promoted_, slot_promoted, sizeof slot_promoted);
+    std::memcpy(s.moved_count_, moved_count, sizeof moved_count);
+    std::memcpy(s.holdings_, holdings, sizeof holdings);
+    std::memcpy(s.assumed_in_hand_, assumed_in_hand, sizeof assumed_in_hand);
+    std::memcpy(s.hand_value_, hand_value, sizeof hand_value);
+    std::memcpy(s.piece_value_, piece_value, sizeof piece_value);
+    s.piece_count_ = piece_count;
+    s.white_king_ = white_king_square;
+    s.black_king_ = black_king_square;
+    s.side_ = side_to_move;
+    s.ep_ = ep_square;
+    s.fifty_ = fifty_counter;
+    s.white_castled_ = white_castled;
+    s.black_castled_ = black_castled;
+    s.material_ = material;
+    s.captures_only_ = captures_only;
+    s.giveaway_ = giveaway_rules;
+    s.book_ply_ = book_ply;
+    s.holdings_assumed_ = holdings_assumed;
+    s.variant_ = variant;
+    s.hash_ = hash;
+    s.hold_hash_ = hold_hash;
+}
+
+void restore_position(const PositionState& s) {
+    std::memcpy(board, s.board_, sizeof board);
+    std::memcpy(piece_square, s.piece_square_, sizeof piece_square);
+    std::memcpy(square_slot, s.square_slot_, sizeof square_slot);
+    std::memcpy(slot_promoted, s.slot_promoted_, sizeof slot_promoted);
+    std::memcpy(moved_count, s.moved_count_, sizeof moved_count);
+    std::memcpy(holdings, s.holdings_, sizeof holdings);
+    std::memcpy(assumed_in_hand, s.assumed_in_hand_, sizeof assumed_in_hand);
+    std::memcpy(hand_value, s.hand_value_, sizeof hand_value);
+    std::memcpy(piece_value, s.piece_value_, sizeof piece_value);
+    piece_count = s.piece_count_;
+    white_king_square = s.white_king_;
+    black_king_square = s.black_king_;
+    side_to_move = s.side_;
+    ep_square = s.ep_;
+    fifty_counter = s.fifty_;
+    white_castled = s.white_castled_;
+    black_castled = s.black_castled_;
+    material = s.material_;
+    captures_only = s.captures_only_;
+    giveaway_rules = s.giveaway_;
+    book_ply = s.book_ply_;
+    holdings_assumed = s.holdings_assumed_;
+    variant = s.variant_;
+    hash = s.hash_;
+    hold_hash = s.hold_hash_;
+}
+
+const char* fen_text_problem(const char* text) {
+    const char* p = skip_spaces(text);
+    int rank = 0, squares = 0;
+    for (; !at_field_end(p) && *p != '['; ++p) {
+        const char c = *p;
+        if (c == '/') {
+            if (squares != 8) return squares < 8 ? "a rank of fewer than eight squares" : "a rank of more than eight squares";
+            if (++rank == 8) return "more than eight ranks";
+            squares = 0;
+        } else if (c >= '1' && c <= '8') {
+            squares += c - '0';
+        } else if (fen_piece_code(c)) {
+            ++squares;
+        } else if (c == '~') {
+            // marks the piece before it as promoted
+            if (p == text || !fen_piece_code(p[-1])) return "a promotion mark without a piece";
+        } else {
+            return "a character that is no piece and no number of squares";
+        }
+        if (squares > 8) return "a rank of more than eight squares";
+    }
+    if (rank < 7) return "fewer than eight ranks";
+    if (squares != 8) return squares < 8 ? "a rank of fewer than eight squares" : "a rank of more than eight squares";
+    if (*p == '[') {
+        while (*p && *p != ']' && *p != ' ' && *p != '\n') ++p;
+        if (*p != ']') return "a hand without its closing bracket";
+        ++p;
+    }
+    if (!at_field_end(p)) return "text after the placement";
+    p = skip_spaces(p);
+    if ((*p != 'w' && *p != 'b') || !at_field_end(p + 1)) return "no side to move, w or b";
+    return nullptr;
+}
+
+const char* position_problem() {
+    int kings[2] = {0, 0};
+    for (int sq = 0; sq < BOARD_SIZE; ++sq) {
+        const int code = board[sq];
+        if (!is_piece(code)) continue;
+        if (piece_kind(code) == piece_kind(WHITE_PAWN) && (rank_of[sq] == 1 || rank_of[sq] == 8))
+            return "a pawn on the first or last rank";
+        if (piece_kind(code) == piece_kind(WHITE_KING)) ++kings[(code & 1) ? 0 : 1];
+    }
+    // In suicide a king is a piece like any other; everywhere else it is
+    // royal: one a side, and the side that has just moved not left in check.
+    if (variant == VARIANT_SUICIDE) return nullptr;
+    if (kings[0] != 1 || kings[1] != 1) return "not exactly one king a side";
+    const int resting_king = side_to_move == WHITE ? black_king_square : white_king_square;
+    if (is_attacked(resting_king, side_to_move)) return "the side not to move is in check";
+    return nullptr;
 }
 
 }  // namespace tarvo

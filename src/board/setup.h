@@ -2,6 +2,8 @@
 // empty board, FEN and holdings text, and the piece-list and hash rebuilds.
 #pragma once
 
+#include "board/position.h"
+
 namespace tarvo {
 
 constexpr int BOOK_GAME_TEXT_SIZE = 256;
@@ -39,6 +41,28 @@ extern int holdings_assumed;
 // first. In bughouse, unless forced_mate_seen is set, it saves the text and
 // gives the engine's opponent one piece of each kind it lacks.
 void parse_holdings(const char* text);
+// Everything that makes up the position (not the game record), for a command
+// that must give it back as it was.
+struct PositionState {
+    int board_[BOARD_SIZE], piece_square_[PIECE_SLOTS], square_slot_[BOARD_SIZE], slot_promoted_[PIECE_SLOTS],
+        moved_count_[BOARD_SIZE], holdings_[2][16], assumed_in_hand_[2][16], hand_value_[2], piece_value_[17];
+    int piece_count_, white_king_, black_king_, side_, ep_, fifty_, white_castled_, black_castled_, material_,
+        captures_only_, giveaway_, book_ply_, holdings_assumed_;
+    Variant variant_;
+    uint32_t hash_, hold_hash_;
+};
+void save_position(PositionState& state);
+void restore_position(const PositionState& state);
+
+// Why a FEN text gives no eight ranks of eight squares and a side to move
+// ("w" or "b"), or nullptr when it does. The castling and en-passant fields
+// are read leniently by load_fen.
+const char* fen_text_problem(const char* text);
+// Why the position on the board cannot be played in the variant (a pawn on
+// the first or last rank; where kings are royal, not exactly one king a side
+// or the side not to move in check), or nullptr when it can.
+const char* position_problem();
+
 // Bughouse: moves the pieces assumed in a hand to the side that does not
 // play engine_side (the engine may have changed sides since the holdings
 // came), or only takes them back when forced_mate_seen is set or the variant

@@ -234,15 +234,22 @@ Next cmd_speed(char*) {
     return DONE;
 }
 
+// The tables are built and read under suicide rules; the game's own
+// variant, and its position, are given back afterwards.
 Next cmd_buildegtb(char*) {
+    PositionState game;
+    save_position(game);
     variant = VARIANT_SUICIDE;
     egtb_build();
+    restore_position(game);
     return DONE;
 }
 
 Next cmd_lookup(char*) {
+    const Variant game_variant = variant;
     variant = VARIANT_SUICIDE;
     out("Value : %d\n", egtb_probe(side_to_move == WHITE));
+    variant = game_variant;
     return DONE;
 }
 
@@ -534,8 +541,17 @@ Next cmd_ping(char* line) {
     return DONE;
 }
 
+// A text that is no position the variant can play is refused, and the
+// position stays as it was; under xboard in the protocol's form.
 Next cmd_setboard(char* line) {
-    set_up_position(std::strlen(line) > 9 ? line + 9 : "");
+    const char* problem = set_up_position(std::strlen(line) > 9 ? line + 9 : "");
+    if (problem) {
+        if (xboard_mode)
+            out("tellusererror Illegal position\n");
+        else
+            out("Illegal position (%s): the position stays as it was.\n", problem);
+        return DONE;
+    }
     tt_clear();
     return DONE;
 }

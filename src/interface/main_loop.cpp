@@ -220,14 +220,22 @@ void clear_game_record() {
     game_hashes[0] = hash;
 }
 
-void set_up_position(const char* fen) {
+const char* set_up_position(const char* fen) {
+    if (const char* problem = fen_text_problem(fen)) return problem;
+    PositionState before;
+    save_position(before);
     // The move counts of the previous game say nothing about the new position.
     std::memset(moved_count, 0, sizeof moved_count);
     load_fen(fen);
+    if (const char* problem = position_problem()) {
+        restore_position(before);
+        return problem;
+    }
     // Moves of the previous position can no longer be taken back, and its
     // result, if it had one, is not that of the new position.
     clear_game_record();
     game_result = RESULT_NONE;
+    return nullptr;
 }
 
 const char* result_line(int result) {

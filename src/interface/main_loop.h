@@ -51,8 +51,10 @@ void take_back_game_move();
 // Empties the game record; its first hash entry becomes the current hash.
 void clear_game_record();
 // Sets up the position of a FEN text as a new game without moves: castling
-// only by the text's rights, an empty game record and no result.
-void set_up_position(const char* fen);
+// only by the text's rights, an empty game record and no result. A text that
+// gives no position the variant can play changes nothing: the reason comes
+// back (nullptr when the position was set up).
+const char* set_up_position(const char* fen);
 // The result line of a game_result code, with its newline.
 const char* result_line(int result);
 // Prints the result line of game_result.

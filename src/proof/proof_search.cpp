@@ -309,9 +309,16 @@ void pn_update_ancestors(PnNode* node) {
 }
 
 // Descends from node, expands the leaf and updates back to the root.
+// A leaf at the deepest ply the search records can hold is not expanded,
+// whatever the position: it stays a draw, like any line of over 200 plies.
 void pn_step(PnNode* node) {
     PnNode* leaf = pn_select_most_proving(node);
-    pn_expand(leaf);
+    if (ply >= MAX_SEARCH_DEPTH) {
+        leaf->evaluated = 1;
+        leaf->value = 3;
+    } else {
+        pn_expand(leaf);
+    }
     pn_update_ancestors(leaf);
 }
 
