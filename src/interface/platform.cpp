@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <cerrno>
+#include <cstring>
 
 #include <poll.h>
 #include <sys/stat.h>
@@ -49,7 +50,22 @@ int input_ready() {
 
 void ignore_interrupt_signal() { std::signal(SIGINT, SIG_IGN); }
 
+uint64_t reported_available_memory(const char* meminfo_path) {
+    std::FILE* file = std::fopen(meminfo_path, "r");
+    if (!file) return 0;
+    char line[256];
+    unsigned long long kilobytes = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, file))
+        found = std::sscanf(line, "MemAvailable: %llu kB", &kilobytes) == 1;
+    std::fclose(file);
+    return found && kilobytes <= UINT64_MAX / 1024 ? static_cast<uint64_t>(kilobytes) * 1024 : 0;
+}
+
 uint64_t available_memory_bytes() {
+    // The free pages alone leave out the page cache, which the kernel gives
+    // up on demand; older kernels report no MemAvailable.
+    if (const uint64_t reported = reported_available_memory("/proc/meminfo")) return reported;
     const long pages = sysconf(_SC_AVPHYS_PAGES), page_size = sysconf(_SC_PAGESIZE);
     if (pages <= 0 || page_size <= 0) return 0;
     return static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size);
@@ -59,6 +75,27 @@ bool make_directory(const char* path) {
     if (mkdir(path, 0755) == 0) return true;
     struct stat st;
     return errno == EEXIST && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+const char* last_error_text() { return std::strerror(errno); }
+
+int last_error_was_missing_file() { return errno == ENOENT ? 1 : 0; }
+
+int64_t regular_file_size(std::FILE* file) {
+    struct stat st;
+    const int fd = fileno(file);
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+bool truncate_file(std::FILE* file, int64_t size) {
+    std::fflush(file);
+    const int fd = fileno(file);
+    if (fd < 0) return false;
+    for (;;) {
+        if (ftruncate(fd, static_cast<off_t>(size)) == 0) return true;
+        if (errno != EINTR) return false;
+    }
 }
 
 int64_t wall_clock_ms() {
