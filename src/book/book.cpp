@@ -20,6 +20,8 @@ namespace tarvo {
 char book_text[BOOK_MAX_LINES][BOOK_LINE_CHARS + 1];
 uint8_t book_flags[BOOK_MAX_LINES][BOOK_FLAG_ENTRIES];
 int book_lines;
+int book_refusal_told[BOOK_FILES];
+static_assert(VARIANT_LOSERS + 1 == BOOK_FILES, "one book file per variant code");
 
 const char* book_file_name() {
     switch (variant) {
@@ -31,17 +33,37 @@ const char* book_file_name() {
     }
 }
 
-int load_book() {
+namespace {
+
+// A control character that no text holds: a book with one is some other kind
+// of file. Blanks, tabs, line ends, form feeds and the end-of-file mark of
+// old DOS texts (Ctrl-Z) are text.
+bool binary_byte(int c) {
+    return (c < 0x20 && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r' && c != 0x1A) || c == 0x7F;
+}
+
+void clear_book() {
     std::memset(book_flags, 0, sizeof book_flags);
     std::memset(book_text, 0, sizeof book_text);
     book_lines = 0;
+}
+
+}  // namespace
+
+int load_book() {
+    clear_book();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    std::FILE* file = std::fopen(book_file_name(), "r");
+    const char* const name = book_file_name();
+    std::FILE* file = std::fopen(name, "r");
     if (!file) return 0;
 
     int line = 0, stored = 0;
-    bool after_annotation = false;
-    for (int c; (c = std::fgetc(file)) != EOF;) {
+    bool after_annotation = false, refused = false;
+    for (int c; !refused && (c = std::fgetc(file)) != EOF;) {
+        if (binary_byte(c)) {
+            refused = true;
+            break;
+        }
         switch (c) {
             case '\n':
                 if (stored > 0) {
@@ -52,6 +74,10 @@ int load_book() {
                 break;
             case '/':  // a comment runs to the next slash
                 while ((c = std::fgetc(file)) != EOF && c != '/') {
+                    if (binary_byte(c)) {
+                        refused = true;
+                        break;
+                    }
                 }
                 break;
             case ' ':
@@ -79,9 +105,19 @@ int load_book() {
                 break;
         }
     }
+    // A folder, or a file that fails half-way, gives no book either.
+    refused = refused || std::ferror(file);
+    std::fclose(file);
+    if (refused) {
+        // Nothing of it is used; the line comes once, not at every new game.
+        clear_book();
+        if (!book_refusal_told[variant]) out("%s is not a text opening book and is not used.\n", name);
+        book_refusal_told[variant] = 1;
+        return 1;
+    }
+    book_refusal_told[variant] = 0;
     // Lines past the last one the tables hold were read but not kept.
     book_lines = line < BOOK_MAX_LINES ? line : BOOK_MAX_LINES;
-    std::fclose(file);
     return 1;
 }
 

@@ -18,11 +18,18 @@ extern char book_text[BOOK_MAX_LINES][BOOK_LINE_CHARS + 1];
 // 4 "=", 5 "!!" or "?!".
 extern uint8_t book_flags[BOOK_MAX_LINES][BOOK_FLAG_ENTRIES];
 extern int book_lines;
+constexpr int BOOK_FILES = 5;
+// By variant code, one per book file: its refusal (a file that is no text
+// book) has been reported since it last loaded, so that it is not reported
+// again at every new game.
+extern int book_refusal_told[BOOK_FILES];
 
 // The book file of the variant in force ("normal.opn", "zh.opn", "bug.opn",
 // "suicide.opn", "losers.opn") in the working directory.
 const char* book_file_name();
-// Reads the variant's book; returns 0 when the file cannot be opened.
+// Reads the variant's book; returns 0 when the file cannot be opened. A file
+// with bytes no text holds (or that cannot be read) gives no book and, the
+// first time, a line that says so; it still counts as found (1).
 int load_book();
 // A move of the book for the game so far, or NO_MOVE.
 Move probe_book();

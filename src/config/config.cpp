@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/position.h"
 #include "config/table_allocation.h"
 #include "eval/king_tables.h"
 #include "interface/output.h"
@@ -36,8 +37,12 @@ namespace {
 constexpr int DEFAULT_TT_SIZE = 300000;
 constexpr int DEFAULT_ECACHE_SIZE = 200000;
 constexpr int DEFAULT_PN_MAX_NODES = 200000;
-// Larger factors would carry the scaled table values out of range.
-constexpr float MAX_EVAL_SCALE = 100.0f;
+// Two king-safety entries meet in one crazyhouse evaluation, one added and
+// one taken off. Within these bounds the two stay within half of MATE and
+// leave the rest of the range of ordinary scores to the other terms, so that
+// neither the evaluation nor the search's sums around it can leave it.
+constexpr int KING_SAFETY_LIMIT = 250000;
+static_assert(2 * KING_SAFETY_LIMIT <= MATE / 2);
 
 constexpr int LINE_SIZE = 256;
 
@@ -78,7 +83,8 @@ bool read_value_line(std::FILE* file, char* line) {
     return false;
 }
 
-// truncate(value x eval_scale) in single precision, kept inside the int range.
+// truncate(value x eval_scale) in single precision, kept inside the int range
+// (the scale is checked beforehand so that the products fit).
 int scaled(int value) {
     const float product = static_cast<float>(value) * eval_scale;
     if (!(product > -2147483520.0f)) return INT32_MIN;  // also catches NaN
@@ -116,16 +122,49 @@ void read_file(std::FILE* file) {
         if (!read_value_line(file, line)) return;
         std::sscanf(line, "%d %d %d %d %d %d %d", &row[1], &row[2], &row[3], &row[4], &row[5], &row[6], &row[7]);
     }
-    for (auto& row : king_safety_table) {
+    // The king-safety entries are added to scores as they stand: a row with
+    // a value beyond KING_SAFETY_LIMIT is refused whole and keeps the values
+    // it had (the built-in ones).
+    for (int r = 0; r < 15; ++r) {
         if (!read_value_line(file, line)) return;
-        std::sscanf(line, "%d %d %d %d %d %d %d %d %d", &row[0], &row[1], &row[2], &row[3], &row[4], &row[5],
-                    &row[6], &row[7], &row[8]);
+        // Scanned wider than an int, so that a value beyond the int range
+        // shows as such instead of wrapping into the bounds.
+        long long row[9];
+        for (int j = 0; j < 9; ++j) row[j] = king_safety_table[r][j];
+        std::sscanf(line, "%lld %lld %lld %lld %lld %lld %lld %lld %lld", &row[0], &row[1], &row[2], &row[3],
+                    &row[4], &row[5], &row[6], &row[7], &row[8]);
+        bool in_range = true;
+        for (long long value : row) in_range = in_range && value >= -KING_SAFETY_LIMIT && value <= KING_SAFETY_LIMIT;
+        if (in_range)
+            for (int j = 0; j < 9; ++j) king_safety_table[r][j] = static_cast<int>(row[j]);
+        else
+            out("Bad king-safety row %d in tarvo.rc (values from -250000 to 250000), using the built-in row.\n",
+                r + 1);
     }
 }
 
+// Whether every product truncate(value x eval_scale) that scale_eval_tables
+// forms stays where its table can take it: inside KING_SAFETY_LIMIT for the
+// king-safety entries, inside the int range for the proximity bonuses (of
+// which the evaluation uses only the low byte, so that the file may give
+// them any int).
+bool scale_fits_the_tables() {
+    if (eval_scale == 1.0f) return true;  // not applied (scale_eval_tables)
+    for (const auto& row : king_safety_table)
+        for (int value : row)
+            if (!(std::fabs(static_cast<float>(value) * eval_scale) < KING_SAFETY_LIMIT + 1.0f)) return false;
+    for (const auto& row : proximity_table)
+        for (int d = 1; d <= 7; ++d) {
+            const float product = static_cast<float>(row[d]) * eval_scale;
+            if (!(product >= -2147483648.0f && product < 2147483648.0f)) return false;
+        }
+    return true;
+}
+
 // Sizes below 1 would leave no table to index, and a scale that is not a
-// number or beyond MAX_EVAL_SCALE would carry the king tables out of range:
-// such values are refused and the defaults used.
+// finite number or whose products the king tables cannot hold would carry
+// them out of range: such values are refused and the defaults used. Any
+// other scale is good, a negative one or one beyond 100 too.
 void refuse_unusable_values() {
     struct Size {
         int* variable;
@@ -139,7 +178,7 @@ void refuse_unusable_values() {
         out("Bad %s %d in tarvo.rc, using %d.\n", s.name, *s.variable, s.default_value);
         *s.variable = s.default_value;
     }
-    if (!(eval_scale >= 0.0f && eval_scale <= MAX_EVAL_SCALE)) {
+    if (!std::isfinite(eval_scale) || !scale_fits_the_tables()) {
         out("Bad evaluation scale in tarvo.rc, using 1.0.\n");
         eval_scale = 1.0f;
     }
@@ -177,7 +216,9 @@ void read_config() {
 }
 
 void scale_eval_tables() {
-    if (config_loaded) {
+    // A scale of exactly 1 changes no value; a single-precision product would
+    // still round the values beyond 2^24, so it is not formed.
+    if (config_loaded && eval_scale != 1.0f) {
         for (auto& row : king_safety_table)
             for (int& value : row) value = scaled(value);
         for (auto& row : proximity_table)

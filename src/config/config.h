@@ -29,7 +29,7 @@ extern char config_signature[CONFIG_SIGNATURE_SIZE];
 // transposition tables and the evaluation cache.
 void read_config();
 // Applies eval_scale to the configured king tables (only when a file was
-// read) and builds the proximity grid.
+// read and the scale is not 1) and builds the proximity grid.
 void scale_eval_tables();
 
 }  // namespace tarvo

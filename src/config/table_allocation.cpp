@@ -16,9 +16,10 @@ namespace {
 
 uint64_t table_bytes_allocated = 0;  // by the tables still allocated
 
-// Zero-filled memory, or nullptr. Tables that together would exceed the free
-// memory of the machine count as failed: the system would otherwise promise
-// the pages and end the process once the tables are cleared and used.
+// Zero-filled memory, or nullptr. Tables that together would exceed the
+// memory the system can give (free pages and reclaimable cache) count as
+// failed: the system would otherwise promise the pages and end the process
+// once the tables are cleared and used.
 void* allocate_table(uint64_t count, uint64_t size) {
     const uint64_t bytes = count * size;
     const uint64_t memory = available_memory_bytes();

@@ -21,14 +21,24 @@ CacheSlot cache_slots[CACHE_SLOTS];
 int cache_stamp = 0;
 int build_key = -1;
 int8_t* build_table = nullptr;
+uint8_t three_piece_refused[THREE_PIECE_KEYS];
 
 namespace {
 
 constexpr const char* TWO_PIECE_FILE = "stb/2pieces.bin";
 
+// The largest win is 126 (the side to move wins at once), so no table holds
+// the byte 127; a file of other content shows it almost at once.
+constexpr int8_t NO_RESULT_BYTE = 127;
+
+bool holds_only_results(const int8_t* table, int size) {
+    return std::memchr(table, static_cast<unsigned char>(NO_RESULT_BYTE), static_cast<size_t>(size)) == nullptr;
+}
+
 void empty_cache() {
     for (CacheSlot& slot : cache_slots) slot = {-1, 0};
     cache_stamp = 0;
+    std::memset(three_piece_refused, 0, sizeof three_piece_refused);
 }
 
 // Offset of a one-against-one position: first and second piece with their
@@ -82,6 +92,29 @@ int three_piece_offset(int single, int single_sq, int first, int first_sq, int s
     return t * 131072 + h * 4096 + first_sq * 64 + second_sq;
 }
 
+// Reads the open two-piece file into two_piece_tables; false, with a line
+// that says why, unless it holds exactly the tables.
+bool read_two_piece_file(FILE* file) {
+    const size_t got = std::fread(two_piece_tables, 1, TWO_PIECE_TABLES_SIZE, file);
+    if (std::ferror(file)) {
+        out("Error reading %s\n", TWO_PIECE_FILE);
+        return false;
+    }
+    if (got != static_cast<size_t>(TWO_PIECE_TABLES_SIZE)) {
+        out("%s is shorter than the tables (86016 bytes) and is not used.\n", TWO_PIECE_FILE);
+        return false;
+    }
+    if (std::fgetc(file) != EOF) {
+        out("%s is longer than the tables (86016 bytes) and is not used.\n", TWO_PIECE_FILE);
+        return false;
+    }
+    if (!holds_only_results(two_piece_tables, TWO_PIECE_TABLES_SIZE)) {
+        out("%s holds bytes that are no table results and is not used.\n", TWO_PIECE_FILE);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int egtb_allocate() {
@@ -110,11 +143,11 @@ int egtb_load() {
     build_key = -1;
     FILE* file = std::fopen(TWO_PIECE_FILE, "rb");
     if (!file) return 0;
-    const size_t got = std::fread(two_piece_tables, 1, TWO_PIECE_TABLES_SIZE, file);
+    const bool sound = read_two_piece_file(file);
     std::fclose(file);
-    if (got != static_cast<size_t>(TWO_PIECE_TABLES_SIZE)) {
-        // A short file is taken for a missing one: whatever part of it was
-        // read is not trusted, and the memory stays for a build.
+    if (!sound) {
+        // Taken for a missing file: nothing of it is trusted, and the memory
+        // stays for a build.
         std::memset(two_piece_tables, TB_UNKNOWN, TWO_PIECE_TABLES_SIZE);
         return 0;
     }
@@ -172,14 +205,19 @@ const int8_t* three_piece_table(int key, const int* pieces) {
             slot.stamp = cache_stamp;
             return three_piece_cache + (&slot - cache_slots) * THREE_PIECE_TABLE_SIZE;
         }
+    // A file refused once is not read again: it would only be refused again,
+    // with its message, at every probe of the combination.
+    if (three_piece_refused[key]) return nullptr;
     // A miss: the least recently used slot (the first of equals) takes the file.
     int victim = 0;
     for (int j = 1; j < CACHE_SLOTS; ++j)
         if (cache_slots[j].stamp < cache_slots[victim].stamp) victim = j;
     int8_t* table = three_piece_cache + victim * THREE_PIECE_TABLE_SIZE;
-    if (!read_three_piece_file(pieces[0], pieces[1], pieces[2], table)) {
-        // Left empty, so that the next look-up tries the file again.
+    const int read = read_three_piece_file(pieces[0], pieces[1], pieces[2], table);
+    if (read != 1) {
+        // Left empty; a missing file is looked for again at the next look-up.
         cache_slots[victim].key = -1;
+        if (read < 0) three_piece_refused[key] = 1;
         return nullptr;
     }
     cache_slots[victim] = {key, cache_stamp};
@@ -223,10 +261,19 @@ int read_three_piece_file(int single, int first, int second, int8_t* dest) {
             static_cast<size_t>(THREE_PIECE_FILE_BLOCK)) {
             out("Error reading %s\n", name);
             std::fclose(file);
-            return 0;
+            return -1;
         }
     }
+    const bool longer = std::fgetc(file) != EOF;
     std::fclose(file);
+    if (longer) {
+        out("%s is longer than a table (262144 bytes) and is not used.\n", name);
+        return -1;
+    }
+    if (!holds_only_results(dest, THREE_PIECE_TABLE_SIZE)) {
+        out("%s holds bytes that are no table results and is not used.\n", name);
+        return -1;
+    }
     return 1;
 }
 
@@ -248,6 +295,8 @@ int write_three_piece_file(int single, int first, int second, const int8_t* src)
         out("Error writing %s\n", name);
         return 0;
     }
+    // The file is new: whatever was refused under its name may be read now.
+    three_piece_refused[PIECE_TYPE[single] * 64 + PIECE_TYPE[first] * 8 + PIECE_TYPE[second]] = 0;
     return 1;
 }
 

@@ -96,11 +96,19 @@ extern int cache_stamp;  // look-ups that went to the cache
 // that the probe finds the table's own entries there (-1 / null otherwise).
 extern int build_key;
 extern int8_t* build_table;
+// By three-piece key: 1 once the table's file was there but refused (short,
+// too long, or holding bytes no table holds), so that it is reported and
+// read only once; cleared when the cache is emptied and when the file is
+// written anew.
+constexpr int THREE_PIECE_KEYS = 6 * 64;
+extern uint8_t three_piece_refused[THREE_PIECE_KEYS];
 
 // Allocates the two-piece tables and the cache (when not yet done), empties
 // the cache and reads "stb/2pieces.bin". Returns 1 and prints the memory used
-// when the file was read; 0 when memory or file are missing. A file shorter
-// than the tables counts as missing and leaves the tables unknown (-128).
+// when the file was read; 0 when memory or file are missing. A file that is
+// not exactly the tables (shorter, longer, or holding bytes no table holds)
+// counts as missing, with a line that says why, and leaves the tables
+// unknown (-128).
 int egtb_load();
 // Allocates whatever table memory is missing: the two-piece tables filled with
 // TB_UNKNOWN, the cache with all slots empty. Returns 0 when memory is short.
@@ -125,17 +133,22 @@ int egtb_locate(int count, const int* codes, const int* squares, int white_to_mo
                 int* pieces);
 
 // The three-piece table of a key through the cache (or build_table): the
-// least recently used slot takes the file on a miss. Null when the file
-// cannot be read or there is no cache. Changes cache_stamp and the slots.
+// least recently used slot takes the file on a miss. Null when the file is
+// missing or refused (now or before) or there is no cache. Changes
+// cache_stamp, the slots and three_piece_refused.
 const int8_t* three_piece_table(int key, const int* pieces);
 
 // "stb/xxx.bin" with the letters of the single piece and of the pair's first
 // and second piece in place of xxx; name must hold 12 characters.
 void three_piece_file_name(int single, int first, int second, char* name);
-// Read or write one three-piece table (64 blocks of 4096 bytes). Return 1 on
-// success; 0 silently when the file cannot be opened, and 0 with "Error
-// reading %s\n" / "Error writing %s\n" when a block fails.
+// Reads one three-piece table (64 blocks of 4096 bytes). Returns 1 on
+// success; 0 silently when the file cannot be opened; -1 for a file that is
+// there but is no table, with "Error reading %s\n" when a block fails (a
+// short file) or a line saying that it is longer than a table or holds bytes
+// no table holds.
 int read_three_piece_file(int single, int first, int second, int8_t* dest);
+// Writes one three-piece table. Returns 1 on success; 0 silently when the
+// file cannot be opened, and 0 with "Error writing %s\n" when a block fails.
 int write_three_piece_file(int single, int first, int second, const int8_t* src);
 
 }  // namespace tarvo

@@ -1,5 +1,6 @@
-// The EPD test. A test line is the first four fields of a FEN text followed
-// by operations, each an opcode and its operands ended by ';', for example
+// The EPD test. A test line is the first four fields of a FEN text (perhaps
+// with its two move counters) followed by operations, each an opcode and its
+// operands ended by ';', for example
 //   2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - bm Qg6; id "WAC.001";
 // Only "bm" (best moves) and "am" (avoided moves) are read; a quoted operand
 // may hold blanks and semicolons.
@@ -51,10 +52,20 @@ const char* skip_blanks(const char* p) {
     return p;
 }
 
-// The operations part of the line: what follows the four position fields.
+// Whether the field at p is a number: digits up to a blank or the end.
+bool numeric_field(const char* p) {
+    if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
+    while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+    return *p == '\0' || *p == ' ' || *p == '\t' || *p == '\r' || *p == '\n';
+}
+
+// The operations part of the line: what follows the four position fields
+// and the two FEN move counters that some files keep after them (no opcode
+// is a number).
 const char* operations_of(const char* line) {
     const char* p = skip_blanks(line);
-    for (int field = 0; field < 4 && *p; ++field) {
+    for (int field = 0; field < 6 && *p; ++field) {
+        if (field >= 4 && !numeric_field(p)) break;
         while (*p && *p != ' ' && *p != '\t') ++p;
         p = skip_blanks(p);
     }
@@ -181,8 +192,13 @@ void run_test_suite() {
             continue;
         }
         if (blank_line(test_line)) continue;
+        // A line that gives no playable position is no test: the engine
+        // would otherwise search the position of the line before.
+        if (const char* problem = set_up_position(test_line)) {
+            out("Line %d is no position the variant can play (%s) and is skipped.\n", line_number, problem);
+            continue;
+        }
         ++tried;
-        set_up_position(test_line);
         pn_defender = side_to_move == WHITE ? BLACK : WHITE;
         tt_clear();
         compute_hashes();
@@ -211,7 +227,14 @@ void run_test_suite() {
         }
         out("Solved: %d/%d\n", solved, tried);
     }
+    // A folder opens like a file but gives no line: say so rather than end
+    // as if the suite were empty.
+    const bool failed = std::ferror(file) != 0;
     std::fclose(file);
+    if (failed) {
+        out("Cannot read the EPD testsuite %s.\n", name);
+        return;
+    }
     out("\n");
 }
 

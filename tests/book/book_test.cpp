@@ -1,7 +1,8 @@
-// The book loader's character rules and the choice of book moves with their
-// annotations.
+// The book loader's character rules, files that are no text book, and the
+// choice of book moves with their annotations.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "book/book.h"
 #include "interface/main_loop.h"
@@ -22,6 +23,7 @@ class Book : public ::testing::Test {
         fs::current_path(dir);
         setup_start();
         book_game_text[0] = '\0';
+        std::memset(book_refusal_told, 0, sizeof book_refusal_told);
     }
     void TearDown() override {
         fs::current_path(old_dir);
@@ -94,6 +96,49 @@ TEST_F(Book, MissingFile) {
     EXPECT_EQ(load_book(), 0);
     EXPECT_EQ(book_lines, 0);
     EXPECT_TRUE(same_move(probe_book(), NO_MOVE));
+}
+
+std::string file_bytes(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Bytes no text holds (a NUL, other control characters, also inside a
+// comment) make the file no book: one line the first time, no book for the
+// variant, the file as it was. A sound book afterwards loads as ever.
+TEST_F(Book, FileOfBinaryBytesIsNoBook) {
+    const std::string sound_start = "e2e4 e7e5 g1f3\nd2d4 d7d5\n";
+    const std::string cases[] = {
+        sound_start + std::string("\x7f" "ELF\x02\x01\x01\0\0\0e2e4\xff\xfe\n", 17) + "c2c4 e7e5\n",
+        sound_start + std::string("c2c4\0e7e5\n", 10),
+        sound_start + "/ a comment \x01\x02 with control bytes /\ng1f3 d7d5\n",
+        sound_start + "e2e4 \x1b[0m e7e5\n",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        std::ofstream("normal.opn", std::ios::binary) << text;
+        for (int load = 0; load < 3; ++load) {
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(load_book(), 1);  // the file is there
+            EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                      load == 0 ? "normal.opn is not a text opening book and is not used.\n" : "");
+            EXPECT_EQ(book_lines, 0);
+            EXPECT_EQ(book_text[0][0], '\0');
+            EXPECT_TRUE(same_move(probe_book(), NO_MOVE));
+        }
+        EXPECT_EQ(file_bytes("normal.opn"), text);
+        // A sound book is read as ever, and a later bad one is told again.
+        load(sound_start);
+        EXPECT_EQ(book_lines, 2);
+        EXPECT_STREQ(book_text[1], "d2d4d7d5");
+    }
+    // A folder in the book's place.
+    std::filesystem::remove("normal.opn");
+    std::filesystem::create_directory("normal.opn");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(load_book(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "normal.opn is not a text opening book and is not used.\n");
+    EXPECT_EQ(book_lines, 0);
 }
 
 TEST_F(Book, CandidatesAndAnnotations) {

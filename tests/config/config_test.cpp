@@ -1,20 +1,25 @@
 // Reading "tarvo.rc": defaults without a file, values, comments and remarks,
-// the signature, scaling of the king tables, and files that are short,
-// garbled or ask for impossible sizes.
+// the signature, scaling of the king tables, files that are short, garbled,
+// ask for impossible sizes or give values the evaluation cannot hold, and
+// the memory check before the tables are allocated.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 
 #include "config/config.h"
 #include "config/table_allocation.h"
 #include "eval/evaluate.h"
 #include "eval/king_tables.h"
+#include "interface/platform.h"
 #include "search/tt.h"
 
 namespace tarvo::test {
@@ -185,6 +190,140 @@ TEST_F(Config, ALongLineIsOneLine) {
     read_and_capture();
     EXPECT_EQ(tt_size, 1000);
     EXPECT_EQ(ecache_size, 2000);
+}
+
+// The file's bytes, to show that reading it (and refusing some of it)
+// leaves it as the user wrote it.
+std::string file_bytes(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Five proximity rows and fifteen king-safety rows; row r of the king-safety
+// table is r r r ... unless replaced.
+std::string table_rows(const std::map<int, std::string>& safety_rows, const std::string& first_proximity_row) {
+    std::string rows = first_proximity_row + "\n2 2 2 2 2 2 2\n3 3 3 3 3 3 3\n4 4 4 4 4 4 4\n5 5 5 5 5 5 5\n";
+    for (int r = 0; r < 15; ++r) {
+        const auto replaced = safety_rows.find(r);
+        if (replaced != safety_rows.end()) {
+            rows += replaced->second;
+        } else {
+            for (int j = 0; j < 9; ++j) rows += std::to_string(r) + " ";
+        }
+        rows += "\n";
+    }
+    return rows;
+}
+
+TEST_F(Config, KingSafetyValuesTheEvaluationCannotHoldAreRefused) {
+    // The crazyhouse evaluation adds one entry and takes off another: 250000
+    // either way is the most an entry may be.
+    const std::string text = std::string(DEFAULT_SETTINGS) +
+                             table_rows({{1, "2147483647 1 1 1 1 1 1 1 1"},
+                                         {3, "1 1 1 1 1 1 1 1 -250001"},
+                                         {5, "250000 -250000 1 1 1 1 1 1 1   the bounds themselves"},
+                                         {7, "1 99999999999 1 1 1 1 1 1 1"},
+                                         {9, "-4294967296 1 1 1 1 1 1 1 1"}},
+                                        "1 2 3 4 5 6 7");
+    write_file(text);
+    const std::string output = read_and_capture();
+    for (int row : {2, 4, 8, 10})
+        EXPECT_NE(output.find("Bad king-safety row " + std::to_string(row) +
+                              " in tarvo.rc (values from -250000 to 250000), using the built-in row.\n"),
+                  std::string::npos)
+            << row << "\n" << output;
+    EXPECT_EQ(output.find("Bad king-safety row 6 "), std::string::npos) << output;
+    EXPECT_EQ(output.find("Bad evaluation scale"), std::string::npos) << output;
+    for (int r : {1, 3, 7, 9})
+        for (int j = 0; j < 9; ++j) EXPECT_EQ(king_safety_table[r][j], saved_safety[r][j]) << r << " " << j;
+    EXPECT_EQ(king_safety_table[5][0], 250000);
+    EXPECT_EQ(king_safety_table[5][1], -250000);
+    EXPECT_EQ(king_safety_table[0][0], 0);  // the sound rows are read as they stand
+    EXPECT_EQ(king_safety_table[14][0], 14);
+    EXPECT_STREQ(config_signature, "111");
+    EXPECT_EQ(file_bytes("tarvo.rc"), text);
+}
+
+TEST_F(Config, ScalesAreGoodWhileTheirProductsFit) {
+    struct Case {
+        const char* scale;
+        const char* first_proximity_row;  // pawn row, distances 1..7
+        bool refused;
+        int safety_14_8, pawn_proximity_1;  // king_safety_table[14][8] (built-in 900), proximity pawn 1
+    } const cases[] = {
+        // Beyond 100 and below 0 the products still fit.
+        {"150", "40 20 10 3 1 1 0", false, 135000, 6000},
+        {"-1", "40 20 10 3 1 1 0", false, -900, -40},
+        {"0", "40 20 10 3 1 1 0", false, 0, 0},
+        // 900 x 277.75 = 249975 fits, 900 x 278 = 250200 does not.
+        {"277.75", "40 20 10 3 1 1 0", false, 249975, 11110},
+        {"278", "40 20 10 3 1 1 0", true, 900, 40},
+        {"-278", "40 20 10 3 1 1 0", true, 900, 40},
+        // A proximity bonus may be any int, but its product must be one.
+        {"0.5", "2000000000 20 10 3 1 1 0", false, 450, 1000000000},
+        {"2", "2000000000 20 10 3 1 1 0", true, 900, 2000000000},
+        {"1.0", "2147483647 20 10 3 1 1 0", false, 900, 2147483647},
+        // Not finite.
+        {"inf", "40 20 10 3 1 1 0", true, 900, 40},
+        {"-inf", "40 20 10 3 1 1 0", true, 900, 40},
+        {"nan", "40 20 10 3 1 1 0", true, 900, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        std::string text = DEFAULT_SETTINGS;
+        text.replace(text.find("1.0\n"), 4, std::string(c.scale) + "\n");
+        // The built-in king-safety rows, written out.
+        std::map<int, std::string> rows;
+        for (int r = 0; r < 15; ++r) {
+            std::string row;
+            for (int j = 0; j < 9; ++j) row += std::to_string(saved_safety[r][j]) + " ";
+            rows[r] = row;
+        }
+        text += table_rows(rows, c.first_proximity_row);
+        write_file(text);
+        const std::string output = read_and_capture();
+        EXPECT_EQ(output.find("Bad evaluation scale in tarvo.rc, using 1.0.\n") != std::string::npos, c.refused)
+            << output;
+        EXPECT_EQ(eval_scale, c.refused ? 1.0f : std::strtof(c.scale, nullptr));
+        EXPECT_EQ(king_safety_table[14][8], c.safety_14_8);
+        EXPECT_EQ(proximity_table[PROXIMITY_PAWN][1], c.pawn_proximity_1);
+        EXPECT_EQ(file_bytes("tarvo.rc"), text);
+        free_hash_tables();
+        free_eval_cache();
+        std::memcpy(proximity_table, saved_proximity, sizeof proximity_table);
+        std::memcpy(king_safety_table, saved_safety, sizeof king_safety_table);
+    }
+}
+
+// MemAvailable counts the page cache that the kernel gives up on demand; the
+// free pages alone refuse tables that fit easily.
+TEST_F(Config, MemoryCheckUsesWhatTheSystemCanGive) {
+    struct Case {
+        const char* report;
+        uint64_t bytes;
+    } const cases[] = {
+        {"MemTotal:       16318540 kB\nMemFree:          180300 kB\nMemAvailable:   12817240 kB\n"
+         "Buffers:          407700 kB\nCached:         11800000 kB\n",
+         12817240ull * 1024},
+        // A kernel too old to report it: no figure, the caller falls back.
+        {"MemTotal:       16318540 kB\nMemFree:          180300 kB\nBuffers:          407700 kB\n", 0},
+        {"", 0},
+    };
+    for (const Case& c : cases) {
+        std::ofstream("meminfo") << c.report;
+        EXPECT_EQ(reported_available_memory("meminfo"), c.bytes) << c.report;
+    }
+    EXPECT_EQ(reported_available_memory("no-such-file"), 0u);
+
+    // On this machine: the figure the allocation checks against is the
+    // kernel's MemAvailable, read just before and just after.
+    const uint64_t before = reported_available_memory("/proc/meminfo");
+    if (before == 0) GTEST_SKIP() << "no MemAvailable in /proc/meminfo";
+    const uint64_t measured = available_memory_bytes();
+    const uint64_t after = reported_available_memory("/proc/meminfo");
+    const uint64_t slack = 64ull << 20;
+    EXPECT_GE(measured + slack, std::min(before, after));
+    EXPECT_LE(measured, std::max(before, after) + slack);
 }
 
 using ConfigDeathTest = Config;

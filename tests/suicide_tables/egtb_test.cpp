@@ -1,7 +1,7 @@
 // The suicide tables' probe, files and cache: entries located by hand for
 // every symmetry the probe applies, positions no table covers, missing
-// memory, file names and sizes, short and missing files, loading, and the
-// least-recently-used cache.
+// memory, file names and sizes, short, long, garbled and missing files,
+// loading, and the least-recently-used cache.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -153,7 +154,7 @@ TEST_F(EgtbTest, ThreePieceFilesHaveTheirNameAndSize) {
     EXPECT_STREQ(name, "stb/PPB.bin");
 
     std::vector<int8_t> data(THREE_PIECE_TABLE_SIZE), back(THREE_PIECE_TABLE_SIZE, 0);
-    for (int j = 0; j < THREE_PIECE_TABLE_SIZE; ++j) data[j] = static_cast<int8_t>(j * 31 % 255 - 127);
+    for (int j = 0; j < THREE_PIECE_TABLE_SIZE; ++j) data[j] = static_cast<int8_t>(j * 31 % 255 - 128);
     EXPECT_EQ(write_three_piece_file(BLACK_KNIGHT, WHITE_ROOK, BLACK_KING, data.data()), 1);
     EXPECT_EQ(fs::file_size("stb/NRK.bin"), 262144u);
     EXPECT_EQ(read_three_piece_file(WHITE_KNIGHT, BLACK_ROOK, WHITE_KING, back.data()), 1);
@@ -167,7 +168,7 @@ TEST_F(EgtbTest, ShortMissingAndUnwritableFilesFail) {
 
     for (int size : {THREE_PIECE_TABLE_SIZE - 1, 10 * 4096, 0}) {
         write_bytes("stb/NRK.bin", std::vector<int8_t>(size, 1));
-        output = capture([&] { EXPECT_EQ(read_three_piece_file(3, 7, 5, buffer.data()), 0); });
+        output = capture([&] { EXPECT_EQ(read_three_piece_file(3, 7, 5, buffer.data()), -1); });
         EXPECT_EQ(output, "Error reading stb/NRK.bin\n") << size;
     }
 
@@ -191,15 +192,8 @@ TEST_F(EgtbTest, LoadReadsTheTwoPieceFile) {
     ASSERT_NE(two_piece_tables, nullptr);
     ASSERT_NE(three_piece_cache, nullptr);
 
-    // A file one byte short counts as missing, and nothing of it is kept.
     std::vector<int8_t> bytes(TWO_PIECE_TABLES_SIZE);
     for (int j = 0; j < TWO_PIECE_TABLES_SIZE; ++j) bytes[j] = static_cast<int8_t>(j % 200 - 100);
-    write_bytes("stb/2pieces.bin", std::vector<int8_t>(bytes.begin(), bytes.end() - 1));
-    output = capture([] { EXPECT_EQ(egtb_load(), 0); });
-    EXPECT_EQ(output, "");
-    EXPECT_EQ(std::count(two_piece_tables, two_piece_tables + TWO_PIECE_TABLES_SIZE, TB_UNKNOWN),
-              TWO_PIECE_TABLES_SIZE);
-
     write_bytes("stb/2pieces.bin", bytes);
     cache_slots[3] = {42, 7};
     cache_stamp = 9;
@@ -212,6 +206,101 @@ TEST_F(EgtbTest, LoadReadsTheTwoPieceFile) {
     for (const CacheSlot& slot : cache_slots) EXPECT_EQ(slot.key, -1);
     EXPECT_EQ(cache_stamp, 0);
     EXPECT_EQ(build_key, -1);
+}
+
+// Bytes in which 127, which no table holds, turns up at random places, as in
+// any file of other content.
+std::vector<int8_t> random_bytes(int size) {
+    std::vector<int8_t> bytes(static_cast<size_t>(size));
+    uint32_t x = 12345;
+    for (int8_t& b : bytes) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<int8_t>(x >> 24);
+    }
+    return bytes;
+}
+
+std::string file_bytes(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(EgtbTest, TwoPieceFileThatIsNotTheTablesCountsAsMissing) {
+    std::vector<int8_t> sound(TWO_PIECE_TABLES_SIZE);
+    for (int j = 0; j < TWO_PIECE_TABLES_SIZE; ++j) sound[j] = static_cast<int8_t>(j % 200 - 100);
+    std::vector<int8_t> longer = sound;
+    longer.push_back(0);
+    struct Case {
+        const char* what;
+        std::vector<int8_t> bytes;
+        const char* line;
+    } const cases[] = {
+        {"one byte short", std::vector<int8_t>(sound.begin(), sound.end() - 1),
+         "stb/2pieces.bin is shorter than the tables (86016 bytes) and is not used.\n"},
+        {"empty", {}, "stb/2pieces.bin is shorter than the tables (86016 bytes) and is not used.\n"},
+        {"one byte more", longer, "stb/2pieces.bin is longer than the tables (86016 bytes) and is not used.\n"},
+        {"random content", random_bytes(TWO_PIECE_TABLES_SIZE),
+         "stb/2pieces.bin holds bytes that are no table results and is not used.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_bytes("stb/2pieces.bin", c.bytes);
+        const std::string before = file_bytes("stb/2pieces.bin");
+        const std::string output = capture([] { EXPECT_EQ(egtb_load(), 0); });
+        EXPECT_EQ(output, c.line);
+        // Nothing of it is kept, and the memory is there for a build.
+        ASSERT_NE(two_piece_tables, nullptr);
+        EXPECT_EQ(std::count(two_piece_tables, two_piece_tables + TWO_PIECE_TABLES_SIZE, TB_UNKNOWN),
+                  TWO_PIECE_TABLES_SIZE);
+        EXPECT_EQ(file_bytes("stb/2pieces.bin"), before);
+    }
+    fs::remove("stb/2pieces.bin");
+    fs::create_directory("stb/2pieces.bin");
+    std::string output = capture([] { EXPECT_EQ(egtb_load(), 0); });
+    EXPECT_EQ(output, "Error reading stb/2pieces.bin\n");
+}
+
+TEST_F(EgtbTest, ThreePieceFileThatIsNoTableIsRefusedOnce) {
+    // Rook g2 against knights b5 and f5 (stb/RNN.bin), mirrored.
+    const char* fen = "8/8/8/1n3n2/8/8/6R1/8 b - -";
+    std::vector<int8_t> longer(THREE_PIECE_TABLE_SIZE + 1, 0);
+    struct Case {
+        const char* what;
+        std::vector<int8_t> bytes;
+        const char* line;
+    } const cases[] = {
+        {"short", std::vector<int8_t>(5000, 4), "Error reading stb/RNN.bin\n"},
+        {"one byte more", longer, "stb/RNN.bin is longer than a table (262144 bytes) and is not used.\n"},
+        {"random content", random_bytes(THREE_PIECE_TABLE_SIZE),
+         "stb/RNN.bin holds bytes that are no table results and is not used.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        egtb_free();
+        ASSERT_TRUE(egtb_allocate());
+        write_bytes("stb/RNN.bin", c.bytes);
+        const std::string before = file_bytes("stb/RNN.bin");
+        // Said once, however often the combination is probed.
+        const std::string output = capture([&] {
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(probe(fen), TB_UNKNOWN);
+        });
+        EXPECT_EQ(output, c.line);
+        for (const CacheSlot& slot : cache_slots) EXPECT_EQ(slot.key, -1);
+        EXPECT_EQ(file_bytes("stb/RNN.bin"), before);
+        // Once the engine writes the table anew the file is read again.
+        std::vector<int8_t> table(THREE_PIECE_TABLE_SIZE, 0);
+        table[5 * 4096 + 38 * 64 + 34] = 42;
+        ASSERT_EQ(write_three_piece_file(WHITE_ROOK, BLACK_KNIGHT, BLACK_KNIGHT, table.data()), 1);
+        EXPECT_EQ(probe(fen), 42);
+    }
+    // Otherwise a refusal lasts until the tables are loaded again.
+    write_bytes("stb/RNN.bin", longer);
+    for (CacheSlot& slot : cache_slots) slot = {-1, 0};
+    capture([&] { EXPECT_EQ(probe(fen), TB_UNKNOWN); });
+    write_marked_table("stb/RNN.bin", 5 * 4096 + 38 * 64 + 34, 42);
+    EXPECT_EQ(probe(fen), TB_UNKNOWN);
+    capture([] { egtb_load(); });
+    EXPECT_EQ(probe(fen), 42);
 }
 
 // Nine combinations of a white knight on a1 against a black pair on c5 and
@@ -285,11 +374,9 @@ TEST_F(EgtbCache, FailedReadsLeaveTheSlotEmptyAndAreTriedAgain) {
     EXPECT_EQ(probe(NINE[0].fen), 1);
     EXPECT_EQ(slot_of(NINE[0].key), 0);
 
-    // Once the files are whole, the next probes read them.
+    // Once the missing file is there, the next probe reads it.
     write_bytes(NINE[1].file, std::vector<int8_t>(THREE_PIECE_TABLE_SIZE, 2));
-    write_bytes(NINE[2].file, std::vector<int8_t>(THREE_PIECE_TABLE_SIZE, 3));
     EXPECT_EQ(probe(NINE[1].fen), 2);
-    EXPECT_EQ(probe(NINE[2].fen), 3);
 }
 
 }  // namespace

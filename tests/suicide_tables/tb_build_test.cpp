@@ -443,8 +443,8 @@ TEST_F(SuicideTableBuild, NearZeroWarningsMatchTheLiteralPasses) {
 }
 
 TEST_F(SuicideTableBuild, ShortPromotionFileGivesTheLiteralOutput) {
-    // The probe reports a short file each time it reads it, which only the
-    // literal passes reproduce: the fast build gives way to them. A short
+    // The probe reports a short file the first time it reads it, which only
+    // the literal passes reproduce: the fast build gives way to them. A short
     // file reads as unknown, like a missing one, which the fast build does
     // itself (and the test above holds against the literal passes).
     write_pawn_promotion_files();
@@ -456,7 +456,7 @@ TEST_F(SuicideTableBuild, ShortPromotionFileGivesTheLiteralOutput) {
     std::string output = capture([&] { build_three_piece(WHITE_PAWN, WHITE_PAWN, WHITE_PAWN, short_file.data()); });
     EXPECT_TRUE(short_file == missing);
     const std::string error = "Error reading stb/QPP.bin\n";
-    EXPECT_GT(count_of(output, error), 1000);
+    EXPECT_EQ(count_of(output, error), 1);
     std::string without_errors;
     for (size_t at = 0, next; at < output.size(); at = next + error.size()) {
         next = std::min(output.find(error, at), output.size());

@@ -1,5 +1,6 @@
 // The EPD solution test: moves compared as whole words of "bm" (before "am"),
-// check marks and castling spellings ignored, quoted operands skipped.
+// check marks and castling spellings ignored, quoted operands skipped, the
+// FEN move counters passed over.
 #include "tools/epd_test.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,22 @@ TEST(EpdMoveOk, WholeMoveWordsOfTheRightOperation) {
         setup(c.line);
         const Move move = find_move(c.move);
         EXPECT_EQ(epd_move_ok(c.line, move), c.solved) << c.line << " with " << c.move;
+    }
+}
+
+TEST(EpdMoveOk, OperationsAfterTheMoveCounters) {
+    // The two FEN counters may stand between the position and the operations.
+    const Case cases[] = {
+        {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1 bm Ra8#;", "a1a8", 1},
+        {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 12 40 bm Ra8#; id \"counters\";", "a1a7", 0},
+        {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1 am Ra8#;", "a1a7", 1},
+        {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1 am Ra8#;", "a1a8", 0},
+    };
+    for (const Case& c : cases) {
+        setup(c.line);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(epd_move_ok(c.line, find_move(c.move)), c.solved) << c.line << " with " << c.move;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.line;
     }
 }
 
