@@ -191,6 +191,16 @@ bool iterate(Move& chosen) {
     return true;
 }
 
+// A partner told "---trades" hears that trading is fine again once the
+// engine is no longer mated. He then drops all his piece-value advice, so
+// the kinds that still mate are announced to him again.
+void tell_trade_freely_if_owed() {
+    if (told_trade_freely || forced_mate_seen) return;
+    told_trade_freely = 1;
+    repeat_threats = 1;
+    out("tellics ptell You can trade freely.\n");
+}
+
 // The partner messages after a bughouse decision. Returns true when the
 // engine found itself mated only because of the pieces assumed in the
 // opponent's hand: the decision then searches again without them.
@@ -205,10 +215,7 @@ bool bughouse_search_again() {
             out("tellics ptell I'll have to sit...(lose piece that mates you)\n");
             return false;
         }
-        if (!told_trade_freely && !forced_mate_seen) {
-            told_trade_freely = 1;
-            out("tellics ptell You can trade freely.\n");
-        }
+        tell_trade_freely_if_owed();
         return false;
     }
     if (root_score == -999900 || pn_move.target != 0) return false;
@@ -434,9 +441,20 @@ Move decide_move() {
 
         // A result is claimed from the board after the move is played, never
         // from a score: a score can come from a table or a learn file. A move
-        // that ends the game is neither whispered nor learnt.
-        if (game_result >= RESULT_DRAW && game_result <= RESULT_REPETITION) return chosen;
-        if (!pondering && move_ends_game(chosen)) return chosen;
+        // that ends the game is neither whispered nor learnt. In bughouse the
+        // partner still hears that trading is fine again, unless the engine
+        // has lost; a decided game is not searched again and sits no one.
+        // Only a decision on the engine's own move speaks to the partner: on
+        // the opponent's time the score is the opponent's, and a search while
+        // sitting (repeated at every line that arrives) or in analysis decides
+        // nothing.
+        const bool own_move = !pondering;
+        if ((game_result >= RESULT_DRAW && game_result <= RESULT_REPETITION) ||
+            (!pondering && move_ends_game(chosen))) {
+            const int engine_lost = side_to_move == WHITE ? RESULT_BLACK_MATES : RESULT_WHITE_MATES;
+            if (variant == VARIANT_BUGHOUSE && own_move && game_result != engine_lost) tell_trade_freely_if_owed();
+            return chosen;
+        }
 
         if (post_thinking && xboard_mode && !pondering && !pn_solved) {
             bool whisper = variant != VARIANT_BUGHOUSE && elapsed_cpu > 0;
@@ -464,7 +482,7 @@ Move decide_move() {
         if (completed_depth >= 3 && pn_move.target == 0 && !pondering && variant != VARIANT_BUGHOUSE &&
             completed_index >= 0)
             learn_position(completed_score, completed_index, completed_depth);
-        if (variant != VARIANT_BUGHOUSE || !bughouse_search_again()) return chosen;
+        if (variant != VARIANT_BUGHOUSE || !own_move || !bughouse_search_again()) return chosen;
     }
 }
 

@@ -24,6 +24,7 @@ int told_trade_freely = 1;
 int partner_dead = 0;
 int partner_must_sit = 0;
 int mate_threat[THREAT_KINDS];
+int repeat_threats = 0;
 
 namespace {
 
@@ -47,6 +48,28 @@ void raise_by(int white_code, int side, int bonus) {
     hand_piece_value[code] += side == WHITE ? bonus : -bonus;
 }
 
+// Trade advice: the whole set in hand is worth more to the engine when
+// trading is good, to its opponent when trading is bad.
+void trade_advice(bool favourable) {
+    const int own = computer_side;
+    const int other = own == WHITE ? BLACK : WHITE;
+    if (favourable) {
+        raise_by(WHITE_PAWN, own, 25);
+        raise_by(WHITE_KNIGHT, own, 50);
+        raise_by(WHITE_BISHOP, own, 50);
+        raise_by(WHITE_ROOK, own, 50);
+        raise_by(WHITE_QUEEN, own, 100);
+        out("tellics ptell Ok, trading is GOOD\n");
+    } else {
+        raise_by(WHITE_PAWN, other, 20);
+        raise_by(WHITE_KNIGHT, other, 50);
+        raise_by(WHITE_BISHOP, other, 50);
+        raise_by(WHITE_ROOK, other, 50);
+        raise_by(WHITE_QUEEN, other, 100);
+        out("tellics ptell Ok, trading is BAD\n");
+    }
+}
+
 // "+" and "-" messages: piece values in hand by the partner's advice.
 void advice(const char* text, bool favourable) {
     const int own = computer_side;
@@ -57,21 +80,7 @@ void advice(const char* text, bool favourable) {
 
     const bool trade = contains(text, "trade") || std::strpbrk(text, "nbprqdh") == nullptr;
     if (trade) {
-        if (favourable) {
-            raise_by(WHITE_PAWN, own, 25);
-            raise_by(WHITE_KNIGHT, own, 50);
-            raise_by(WHITE_BISHOP, own, 50);
-            raise_by(WHITE_ROOK, own, 50);
-            raise_by(WHITE_QUEEN, own, 100);
-            out("tellics ptell Ok, trading is GOOD\n");
-        } else {
-            raise_by(WHITE_PAWN, other, 20);
-            raise_by(WHITE_KNIGHT, other, 50);
-            raise_by(WHITE_BISHOP, other, 50);
-            raise_by(WHITE_ROOK, other, 50);
-            raise_by(WHITE_QUEEN, other, 100);
-            out("tellics ptell Ok, trading is BAD\n");
-        }
+        trade_advice(favourable);
         bonus = 0;
         description = "is...uh...what did you say?\n";
     } else if (contains(text, favourable ? "+++" : "---")) {
@@ -111,11 +120,12 @@ void advice(const char* text, bool favourable) {
     }
 }
 
-// Whether the side to move has a move that mates: the other side is in
-// check and has no legal reply. (A bughouse player without a move but not in
-// check can wait for pieces, so that is no threat.) Uses plies 1 and 2 of the
-// undo stack.
-bool has_mating_move() {
+// Whether the side to move mates by dropping piece: the other side is then
+// in check and has no legal reply. Only the drop counts, so that a kind is
+// not blamed for a mate that another piece already gives. (A bughouse player
+// without a move but not in check can wait for pieces, so that is no
+// threat.) Uses plies 1 and 2 of the undo stack.
+bool drop_mates(int piece) {
     Move moves[MAX_MOVES];
     Move replies[MAX_MOVES];
     const int saved_ply = ply;
@@ -125,6 +135,7 @@ bool has_mating_move() {
     const int checked = in_check();
     bool found = false;
     for (int i = 0; i < n && !found; ++i) {
+        if (moves[i].from != 0 || moves[i].promoted != piece) continue;
         make_move(moves, i);
         if (move_was_legal(moves, i, checked) && in_check()) {
             generate_moves(replies);
@@ -183,6 +194,16 @@ void partner_command(const char* text) {
     // else.
     if (!has_partner) return;
 
+    // The engine's own notices, as a second Tarvo gets them, ask for
+    // nothing; answered, "Flagging..." and the formula notice would come
+    // back again for ever.
+    static constexpr const char* OWN_NOTICES[] = {
+        "greetings", "flagging...", "requesting abort...", "setting formula,", "commands that i understand are",
+        "for help on some commands",
+    };
+    for (const char* notice : OWN_NOTICES)
+        if (starts_with(text, notice)) return;
+
     if (starts_with(text, "sit")) {
         out("tellics ptell Ok, I sit next move. Tell me when to go.\n");
         must_sit = 1;
@@ -217,14 +238,28 @@ void partner_command(const char* text) {
         must_sit = 0;
         partner_dead = 0;
         partner_must_sit = 0;
-    } else if (starts_with(text, "i'll have to sit...(dead)") || starts_with(text, "dead")) {
+    } else if (starts_with(text, "you can trade freely")) {
+        // The partner's "---trades" no longer holds, and a partner who may
+        // trade is neither mated nor sitting; whether the engine itself sits
+        // is its own affair.
+        out("tellics ptell Ok, reverting to STANDARD piece values!\n");
+        reset_hand_piece_values();
+        partner_dead = 0;
+        partner_must_sit = 0;
+    } else if (starts_with(text, "i'll have to sit...(dead)") || starts_with(text, "dead") ||
+               starts_with(text, "i am forcedly mated")) {
         partner_dead = 1;
         must_sit = 0;
         go_fast = 1;
-    } else if (starts_with(text, "i'll have to sit...(piece)")) {
+    } else if (starts_with(text, "i'll have to sit...(piece)") ||
+               starts_with(text, "i'll have to sit...(lose piece")) {
         partner_must_sit = 1;
         must_sit = 0;
         go_fast = 1;
+    } else if (starts_with(text, "mate in ")) {
+        // The partner is mating: every piece its opponent gets might save
+        // him, so trading is bad.
+        trade_advice(false);
     } else if (starts_with(text, "sorry") || starts_with(text, "ok")) {
         // acknowledgements need no answer
     } else if (starts_with(text, "hi") || starts_with(text, "hello")) {
@@ -240,6 +275,7 @@ void partner_command(const char* text) {
 void check_mate_threats(int reset) {
     if (reset) {
         std::memset(mate_threat, 0, sizeof mate_threat);
+        repeat_threats = 0;
         return;
     }
     // The opponent is to move; its hand is side index 0 for white. The
@@ -261,7 +297,7 @@ void check_mate_threats(int reset) {
         if (holdings[hand][piece] != 0) continue;
         holdings[hand][piece] = 1;
         hold_hash ^= hash_keys[piece][1];
-        if (has_mating_move()) result[k] = 3;
+        if (drop_mates(piece)) result[k] = 3;
         hold_hash ^= hash_keys[piece][1];
         holdings[hand][piece] = 0;
     }
@@ -270,27 +306,32 @@ void check_mate_threats(int reset) {
         ++holdings[hand][piece];
         hold_hash ^= hash_keys[piece][holdings[hand][piece]];
     }
-    for (int k = 0; k < THREAT_KINDS; ++k)
-        if (result[k] == 3 && mate_threat[k] != 3) out("tellics ptell ---%c\n", THREAT_LETTERS[k]);
     // A kind is released after three checks in a row without a mate (its
     // entry falls from 1 to 0): the partner may pass it again, and a partner
-    // who sat because of it may move.
+    // who sat because of it may move. The partner takes a release as leave
+    // to forget all its advice, so the releases come first and every kind
+    // that still mates is announced again after them.
+    bool repeat = repeat_threats != 0;
+    repeat_threats = 0;
+    int old[THREAT_KINDS];
     for (int k = 0; k < THREAT_KINDS; ++k) {
-        if (result[k] == 3) {
-            mate_threat[k] = 3;
-            continue;
+        old[k] = mate_threat[k];
+        if (result[k] == 3 || old[k] == 0) continue;
+        --mate_threat[k];
+        if (old[k] != 1) continue;
+        out("tellics ptell %c doesn't mate me anymore\n", THREAT_LETTERS[k]);
+        repeat = true;
+        if (partner_must_sit) {
+            out("tellics ptell x\n");
+            out("tellics ptell go\n");
+            partner_must_sit = 0;
+            go_fast = 0;
         }
-        const int old = mate_threat[k];
-        if (old > 0) --mate_threat[k];
-        if (old == 1) {
-            out("tellics ptell %c doesn't mate me anymore\n", THREAT_LETTERS[k]);
-            if (partner_must_sit) {
-                out("tellics ptell x\n");
-                out("tellics ptell go\n");
-                partner_must_sit = 0;
-                go_fast = 0;
-            }
-        }
+    }
+    for (int k = 0; k < THREAT_KINDS; ++k) {
+        if (result[k] != 3) continue;
+        if (old[k] != 3 || repeat) out("tellics ptell ---%c\n", THREAT_LETTERS[k]);
+        mate_threat[k] = 3;
     }
 }
 

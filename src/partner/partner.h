@@ -19,6 +19,10 @@ extern int partner_must_sit;   // the partner sits: losing a piece would mate th
 // Per kind: 3 right after the kind was found to mate the engine, one less at
 // every later check without a mate.
 extern int mate_threat[THREAT_KINDS];
+// 1: the partner has been told something after which it drops all its
+// piece-value advice ("You can trade freely."), so the next check announces
+// again every kind that still mates.
+extern int repeat_threats;
 
 // The interface's partner command: text is what follows the word, a blank and
 // the partner's name when a partnership begins, empty when it ends.

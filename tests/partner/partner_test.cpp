@@ -3,6 +3,8 @@
 // the driver's partner messages.
 #include "partner/partner.h"
 
+#include <cctype>
+#include <sstream>
 #include <string>
 
 #include "control/clock.h"
@@ -55,11 +57,17 @@ class Partner : public ::testing::Test {
         check_mate_threats(0);
         return testing::internal::GetCapturedStdout();
     }
-    static std::string decide(const char* fen, const char* hands, int depth) {
+    // moves: game moves in coordinate text played first, or nullptr.
+    static std::string decide(const char* fen, const char* hands, int depth, const char* moves = nullptr) {
         setup(fen, VARIANT_BUGHOUSE);
         forced_mate_seen = 0;  // as after the engine's previous move
-        parse_holdings(hands);
         clear_game_record();
+        std::istringstream line(moves ? moves : "");
+        for (std::string text; line >> text;) {
+            const Move m[1] = {find_move(text.c_str())};
+            record_game_move(m, 0);
+        }
+        parse_holdings(hands);
         max_depth = depth;
         // At the console no input stops the search, so every iteration counts.
         const int saved_mode = xboard_mode;
@@ -149,6 +157,64 @@ TEST_F(Partner, RevertWords) {
     }
     // The engine's own words quoted back are no order.
     EXPECT_EQ(tell("xyz, ptell me later"), "tellics ptell Sorry, but I don't understand that command.\n");
+}
+
+// What a second Tarvo makes of every text this engine tells its partner,
+// lower-cased by its command loop: each keeps the meaning it was sent with,
+// and none gets an answer that would be answered in turn.
+TEST_F(Partner, TheEngineUnderstandsItsOwnTexts) {
+    const std::string revert = "tellics ptell Ok, reverting to STANDARD piece values!\n";
+    struct Case {
+        const char* sent;
+        std::string reply;
+        int sits, dead, fast;  // partner_must_sit, partner_dead, go_fast afterwards
+        int black_knight;      // the opponent's knight in hand (the engine plays white),
+                               // -260 after the "---trades" that each case follows
+    };
+    const Case cases[] = {
+        // The driver's own messages.
+        {"I'll have to sit...(lose piece that mates you)", "", 1, 0, 1, -260},
+        {"I am forcedly mated (dead). Tell me 'go' to start moving into it.", "", 0, 1, 1, -260},
+        {"Mate in 2, give him no more pieces.", "tellics ptell Ok, trading is BAD\n", 0, 0, 0, -310},
+        {"You can trade freely.", revert, 0, 0, 0, -210},
+        {"---trades",
+         "tellics ptell Ok, trading is BAD\ntellics ptell Ok, Rook is...uh...what did you say?\n\n"
+         "tellics ptell Ok, Diagonal is...uh...what did you say?\n\n",
+         0, 0, 0, -310},
+        // (The monitor's "---p", its release and "x" and "go" are orders the
+        // tests above already give.) Notices and acknowledgements ask for
+        // nothing.
+        {"Hello! I am Tarvo and hope you enjoy playing with me.", "tellics ptell Greetings.\n", 0, 0, 0, -260},
+        {"For help on some commands that I understand, ptell me 'help'", "", 0, 0, 0, -260},
+        {"Commands that I understand are : sit, go, fast, slow, abort, flag, "
+         "+/++/+++/-/--/---{p,n,b,r,q,d,h,trades}, x, dead, formula, help.",
+         "", 0, 0, 0, -260},
+        {"Greetings.", "", 0, 0, 0, -260},
+        {"Flagging...", "", 0, 0, 0, -260},
+        {"Requesting abort...", "", 0, 0, 0, -260},
+        {"Setting formula, if you are still interrupted, complain to my operator.", "", 0, 0, 0, -260},
+        {"Sorry, but I don't understand that command.", "", 0, 0, 0, -260},
+    };
+    for (const Case& c : cases) {
+        reset_hand_piece_values();
+        tell("---trades");
+        partner_must_sit = partner_dead = go_fast = must_sit = 0;
+        std::string text = c.sent;
+        for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(tell(text.c_str()), c.reply) << c.sent;
+        EXPECT_EQ(partner_must_sit, c.sits) << c.sent;
+        EXPECT_EQ(partner_dead, c.dead) << c.sent;
+        EXPECT_EQ(go_fast, c.fast) << c.sent;
+        EXPECT_EQ(must_sit, 0) << c.sent;
+        EXPECT_EQ(hand_piece_value[BLACK_KNIGHT], c.black_knight) << c.sent;
+    }
+
+    // A partner who can trade again is neither mated nor sitting, but the
+    // engine does not stop sitting for it.
+    partner_dead = partner_must_sit = must_sit = 1;
+    tell("you can trade freely.");
+    EXPECT_EQ(partner_dead + partner_must_sit, 0);
+    EXPECT_EQ(must_sit, 1);
 }
 
 TEST_F(Partner, OrdersOnlyFromAnAssignedPartnerAndOnlyInBughouse) {
@@ -258,6 +324,54 @@ TEST_F(Partner, MateThreatsAreAnnouncedOnceAndReleasedLater) {
     EXPECT_EQ(monitor(), "");
 }
 
+// Black to move with a rook that mates on the back rank of the engine's
+// king, which a rook or queen dropped there would mate as well.
+constexpr const char* BACK_RANK_MATE = "r6k/8/8/8/8/8/5PPP/6K1 b - - 0 1";
+// The same without the rook on the board.
+constexpr const char* BACK_RANK = "k7/8/8/8/8/8/5PPP/6K1 b - - 0 1";
+
+TEST_F(Partner, MateThreatsNameOnlyTheKindsWhoseDropMates) {
+    struct Case {
+        const char* fen;
+        const char* hands;  // the opponent's real pieces in hand
+        const char* warning;
+    };
+    // A mate the opponent already has, with a queen in hand or a rook on the
+    // board, is no reason to warn of a knight.
+    const Case cases[] = {
+        {MATE_IN_HAND, "[] [q]", "tellics ptell ---p\ntellics ptell ---b\ntellics ptell ---r\n"},
+        {BACK_RANK_MATE, "[] []", "tellics ptell ---r\ntellics ptell ---q\n"},
+    };
+    for (const Case& c : cases) {
+        check_mate_threats(1);
+        setup(c.fen, VARIANT_BUGHOUSE);
+        parse_holdings(c.hands);
+        EXPECT_EQ(monitor(), c.warning) << c.fen << " " << c.hands;
+    }
+}
+
+TEST_F(Partner, KindsThatStillMateAreToldAgainWhenThePartnerForgetsThem) {
+    // A release makes the partner revert all its piece values: the rook and
+    // the queen, which still mate, are announced again after the releases.
+    setup(MATE_IN_HAND, VARIANT_BUGHOUSE);
+    EXPECT_EQ(monitor(), "tellics ptell ---p\ntellics ptell ---b\ntellics ptell ---r\ntellics ptell ---q\n");
+    setup(BACK_RANK, VARIANT_BUGHOUSE);
+    EXPECT_EQ(monitor(), "");
+    EXPECT_EQ(monitor(), "");
+    EXPECT_EQ(monitor(),
+              "tellics ptell p doesn't mate me anymore\ntellics ptell b doesn't mate me anymore\n"
+              "tellics ptell ---r\ntellics ptell ---q\n");
+    EXPECT_EQ(monitor(), "");
+
+    // So does "You can trade freely.", which the partner takes the same way.
+    told_trade_freely = 0;
+    const std::string out = decide("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "[] []", 2);
+    ASSERT_TRUE(has(out, "tellics ptell You can trade freely.\n")) << out;
+    setup(BACK_RANK, VARIANT_BUGHOUSE);
+    EXPECT_EQ(monitor(), "tellics ptell ---r\ntellics ptell ---q\n");
+    EXPECT_EQ(monitor(), "");
+}
+
 // White (the engine) to move with only pawn moves, black about to drop a
 // mating piece.
 constexpr const char* MATED_WHITE = "8/p7/8/8/8/1p6/2k4P/K7 w - - 0 1";
@@ -293,6 +407,46 @@ TEST_F(Partner, DriverSearchesAgainWithoutTheAssumedPieces) {
     out = decide("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "[] []", 3);
     EXPECT_TRUE(has(out, "tellics ptell You can trade freely.\n")) << out;
     EXPECT_EQ(told_trade_freely, 1);
+}
+
+TEST_F(Partner, ADecidedGameStillTellsThePartnerTradesAreFine) {
+    struct Case {
+        const char* what;
+        const char* fen;
+        const char* moves;
+        bool told;  // "You can trade freely." is owed and said
+    };
+    const Case cases[] = {
+        {"mate in one", "k7/p7/KQ6/8/8/8/8/8 w - - 0 1", nullptr, true},
+        {"stalemated", "k7/8/8/8/8/1q6/8/K7 w - - 0 1", nullptr, true},
+        {"repetition", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+         "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8", true},
+        {"fifty moves", "k7/p7/8/8/8/8/P7/K7 b - - 100 80", "a8b8", true},
+        // The engine mated: no word of trading, and no search again.
+        {"mated", "8/8/8/8/8/1k6/1q6/K7 w - - 0 1", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        told_trade_freely = 0;
+        must_sit = 0;
+        game_result = RESULT_NONE;
+        const std::string out = decide(c.fen, "[] []", 3, c.moves);
+        EXPECT_EQ(has(out, "tellics ptell You can trade freely.\n"), c.told) << c.what << "\n" << out;
+        EXPECT_EQ(told_trade_freely, c.told ? 1 : 0) << c.what;
+        EXPECT_FALSE(has(out, "---trades")) << c.what << "\n" << out;
+        EXPECT_EQ(must_sit, 0) << c.what;
+    }
+    game_result = RESULT_NONE;
+}
+
+TEST_F(Partner, APonderSearchTellsThePartnerNothing) {
+    // On the opponent's time the search is from the opponent's side: its
+    // mate in one is no news that trading is fine.
+    told_trade_freely = 0;
+    pondering = 1;
+    const std::string out = decide(MATE_IN_HAND, "[] [r]", 4);
+    pondering = 0;
+    EXPECT_FALSE(has(out, "tellics ptell")) << out;
+    EXPECT_EQ(told_trade_freely, 0);
 }
 
 TEST_F(Partner, ASittingDecisionPlaysOnlyMovesThePartnerGranted) {
