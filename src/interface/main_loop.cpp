@@ -70,14 +70,6 @@ void startup() {
     for (auto& r : game_undo) r = UndoRecord{};
 }
 
-void dispatch_line(char* line) {
-    if (!edit_mode && looks_like_move(line)) {
-        play_typed_move(line);
-        return;
-    }
-    dispatch_command(line);
-}
-
 // Under xboard the engine thinks while it waits for the next line: on the
 // opponent's time, while it must sit, and in analysis. The search returns as
 // soon as input arrives.
@@ -90,8 +82,10 @@ void ponder_until_input() {
     ply = 0;
 }
 
-// moved: whether the engine played a move in this pass of the loop.
-void input_step(bool moved) {
+// The input step up to its line. moved: whether the engine played a move in
+// this pass of the loop. In auto play the last line is carried out again
+// without a read. Returns false at the end of input.
+bool input_step(bool moved) {
     // Playing both sides ends when the engine cannot play (the game is over,
     // it is in force or edit mode, it must sit, the record is full): it then
     // waits for input instead of repeating the last line for ever.
@@ -101,31 +95,37 @@ void input_step(bool moved) {
             out("\n");
             print_board(stdout, 1 - computer_side);
         }
-        if (auto_play) {
-            dispatch_line(input_line);
-            return;
-        }
+        if (auto_play) return true;
         out("Tarvo: ");
     } else {
         ponder_until_input();
-        if (auto_play) {
-            dispatch_line(input_line);
-            return;
-        }
+        if (auto_play) return true;
     }
-    if (!read_input_line()) shutdown_engine();
-    dispatch_line(input_line);
+    return read_input_line();
 }
 
 }  // namespace
 
-[[noreturn]] void run_engine() {
-    startup();
-    for (;;) {
-        // The decision point.
-        const bool moved = engine_to_move() && think_step();
-        input_step(moved);
+void start_engine() { startup(); }
+
+bool next_loop_line() {
+    // The decision point.
+    const bool moved = engine_to_move() && think_step();
+    return input_step(moved);
+}
+
+void dispatch_line(char* line) {
+    if (!edit_mode && looks_like_move(line)) {
+        play_typed_move(line);
+        return;
     }
+    dispatch_command(line);
+}
+
+[[noreturn]] void run_engine() {
+    start_engine();
+    while (next_loop_line()) dispatch_line(input_line);
+    shutdown_engine();
 }
 
 bool engine_to_move() {
@@ -203,6 +203,9 @@ void record_game_move(const Move* list, int i) {
 
 void take_back_game_move() {
     if (game_ply == 0) return;
+    PositionState before;
+    save_position(before);
+    const int ply_before = ply;
     --game_ply;
     UndoRecord record = game_undo[game_ply];
     // The piece list has been rebuilt since the move was made, so the slot the
@@ -213,6 +216,17 @@ void take_back_game_move() {
     ply = 1;
     unmake_move(game_moves, game_ply);
     rebuild_piece_list();
+    // A holdings text since the move may have emptied the hand that a
+    // crazyhouse capture filled: the captured piece cannot go back to the
+    // board from there, and the move stays.
+    for (const auto& hand : holdings)
+        for (int count : hand)
+            if (count < 0) {
+                restore_position(before);
+                ply = ply_before;
+                ++game_ply;
+                return;
+            }
 }
 
 void clear_game_record() {

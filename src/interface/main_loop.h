@@ -27,6 +27,16 @@ extern int xboard_mode;  // 0 console, 1 after "xboard", 2 after "protover"
 
 // Runs the engine: start-up, then the loop until "quit" or end of input.
 [[noreturn]] void run_engine();
+// The start-up of run_engine: configuration and tables, book, learn files,
+// the banner and the start position.
+void start_engine();
+// One pass of the loop up to the line it carries out: the decision point
+// (the engine plays when it is to move), then the prompt, or under xboard
+// pondering, and the next line read into input_line (in auto play the last
+// line stays, to be carried out again). Returns false at the end of input.
+bool next_loop_line();
+// Carries out one line: a typed move (outside edit mode) or a command.
+void dispatch_line(char* line);
 // The decision point: true when the engine is to move now (not in edit or
 // force mode, and its side is to move or it plays both sides).
 bool engine_to_move();
@@ -46,7 +56,9 @@ bool game_record_full();
 // Plays list[i] as a game move at ply 0 and records it in the game record;
 // does nothing when the record is full.
 void record_game_move(const Move* list, int i);
-// Takes back the last game move; does nothing when the record is empty.
+// Takes back the last game move; does nothing when the record is empty, or
+// when the hands (set by a holdings text since) no longer hold the piece a
+// crazyhouse capture gained.
 void take_back_game_move();
 // Empties the game record; its first hash entry becomes the current hash.
 void clear_game_record();

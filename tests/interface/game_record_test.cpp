@@ -68,6 +68,42 @@ TEST(GameRecord, TakeBackOfAnEmptyRecordDoesNothing) {
     EXPECT_EQ(game_ply, 0);
 }
 
+// A holdings text replaces the hands: a crazyhouse capture can be taken back
+// only while the capturer still holds the piece it gained.
+TEST(GameRecord, TakeBackOfACaptureNeedsTheGainedPieceInHand) {
+    struct Case {
+        const char* hands_after;
+        bool taken_back;
+    } const cases[] = {{"[P] []", true}, {"[PN] [q]", true}, {"[] []", false}, {"[N] [p]", false}};
+    for (const Case& c : cases) {
+        setup("4k3/8/8/3p4/4P3/8/8/4K3 w - -", VARIANT_CRAZYHOUSE);
+        clear_game_record();
+        const Snapshot start = Snapshot::take();
+        Move list[MAX_MOVES];
+        generate_moves(list);
+        int capture = -1;
+        for (int i = 0; i < move_count; ++i)
+            if (list[i].captured != EMPTY) capture = i;
+        ASSERT_GE(capture, 0);
+        record_game_move(list, capture);
+        parse_holdings(c.hands_after);
+        const Snapshot after_text = Snapshot::take();
+        take_back_game_move();
+        EXPECT_EQ(game_ply, c.taken_back ? 0 : 1) << c.hands_after;
+        if (!c.taken_back) {
+            EXPECT_TRUE(Snapshot::take() == after_text)
+                << c.hands_after << ": " << Snapshot::take().differences(after_text);
+        } else {
+            // (The hand values are not derived from a holdings text.)
+            const Snapshot now = Snapshot::take();
+            EXPECT_EQ(0, std::memcmp(now.board_, start.board_, sizeof now.board_)) << c.hands_after;
+            EXPECT_EQ(holdings[0][WHITE_PAWN], 0) << c.hands_after;
+        }
+        for (const auto& hand : holdings)
+            for (int count : hand) EXPECT_GE(count, 0) << c.hands_after;
+    }
+}
+
 TEST(MoveText, WhatCountsAsAMoveAttempt) {
     struct Case {
         const char* line;
