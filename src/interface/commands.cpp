@@ -487,6 +487,20 @@ Next cmd_leave_edit(char*) {
     return DONE;
 }
 
+// Keeps a side's king square on its king after a placement on placed.
+void follow_king(int& king_square, int king, int placed) {
+    if (board[placed] == king) {
+        king_square = placed;
+        return;
+    }
+    if (board[king_square] == king) return;
+    for (int sq = 0; sq < BOARD_SIZE; ++sq)
+        if (board[sq] == king) {
+            king_square = sq;
+            return;
+        }
+}
+
 // Puts the piece of a placement line (piece letter, file letter, rank digit)
 // on the board; "x" empties the square. Squares off the board are ignored.
 void place_piece(const char* line) {
@@ -507,8 +521,10 @@ void place_piece(const char* line) {
     if (code != EMPTY) code += edit_color;  // black codes are one higher
     board[sq] = code;
     ep_square = 0;  // the pawn that made it may be gone or covered
-    if (code == WHITE_KING) white_king_square = sq;
-    if (code == BLACK_KING) black_king_square = sq;
+    // A king placed is its side's king; a king covered or cleared hands the
+    // part to another king of its colour still on the board, if any.
+    follow_king(white_king_square, WHITE_KING, sq);
+    follow_king(black_king_square, BLACK_KING, sq);
     // The piece list follows the board at once, so that every command sees a
     // consistent position while editing.
     rebuild_piece_list();
