@@ -379,10 +379,13 @@ Next cmd_xboard(char*) {
 }
 
 // Gives the move to side. An en-passant square belongs to the side that was
-// to move: the other side cannot take on it.
+// to move: the other side cannot take on it. The recorded moves led to the
+// other side's turn, so they cannot be taken back from the new one.
 void give_move_to(int side) {
-    if (side_to_move != side) ep_square = 0;
+    if (side_to_move == side) return;
+    ep_square = 0;
     side_to_move = side;
+    clear_game_record();
 }
 
 Next cmd_white(char*) {
