@@ -299,7 +299,7 @@ TEST_F(Learning, RecordsTheSearchCannotUseAreSkipped) {
         bool usable;
     } const recs[] = {
         {5, 1, 30, true},
-        {5, 1, 0x80000000u, false},                      // the issue's record
+        {5, 1, 0x80000000u, false},                      // once overflowed the driver
         {5, 1, 999999, false},                           // MATE - 1: a mate at the root itself
         {5, 1, static_cast<uint32_t>(-999999), false},
         {5, 1, 999998, true},                            // mate in one, the deepest a root sees
@@ -342,7 +342,7 @@ TEST_F(Learning, RecordsTheSearchCannotUseAreSkipped) {
     EXPECT_EQ(word(b, 4), static_cast<uint32_t>(n + 1));
 }
 
-TEST_F(Learning, TheIssuesScoreRecordLoadsNothingAndTheFileIsKept) {
+TEST_F(Learning, AnOverflowingScoreLoadsNothingAndTheFileIsKept) {
     // A record with score 0x80000000 once overflowed the driver's window.
     other_files_ready();
     const Bytes content = header(1, 1) + record(10, 1, 3, 0, 0x80000000u);
@@ -375,8 +375,8 @@ TEST_F(Learning, FilesThatAreLeftAlone) {
         std::string line;
         bool read_only = false;
     } const cases[] = {
-        // The four of the issue (the fourth, a record with an unusable score, is
-        // in a sound file: TheIssuesScoreRecordLoadsNothingAndTheFileIsKept).
+        // Damaged files found in use (a fourth kind, a record with an unusable
+        // score, is in a sound file: AnOverflowingScoreLoadsNothingAndTheFileIsKept).
         {"five bytes", {1, 2, 3, 4, 5},
          "Learn file standard.lrn is damaged (5 bytes, too short for its 8-byte header)" + LEFT_ALONE},
         {"1000 random bytes", noise,
@@ -506,7 +506,7 @@ TEST_F(Learning, AWriteThatFailsIsUndoneAndSaidOnce) {
     EXPECT_EQ(tt_table2[100 % 64].depth, 5);
 }
 
-// The issue's record in a decision: the position after b1a3 learnt with score
+// That record in a decision: the position after b1a3 learnt with score
 // 0x80000000 once overflowed the aspiration window, and the engine stopped
 // at depth 2 with a "!!" move.
 TEST(LearningInADecision, AnUnusableScoreIsNotSearchedWith) {
