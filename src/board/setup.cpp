@@ -3,6 +3,7 @@
 #include "board/setup.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <cstring>
 
@@ -151,6 +152,18 @@ void rebuild_piece_list() {
         piece_square[s] = sq;
         square_slot[sq] = s;
         slot_promoted[s] = promoted_on[sq];
+    }
+}
+
+void locate_kings() {
+    for (const auto& [king, square] : {std::pair<int, int*>{WHITE_KING, &white_king_square},
+                                       std::pair<int, int*>{BLACK_KING, &black_king_square}}) {
+        if (board[*square] == king) continue;
+        for (int sq = 0; sq < BOARD_SIZE; ++sq)
+            if (board[sq] == king) {
+                *square = sq;
+                break;
+            }
     }
 }
 

@@ -22,6 +22,10 @@ void set_empty_board();
 // square order and without holes, keeping the promoted flags. Pieces beyond the
 // 63 slots are taken off the board, so that board and list always agree.
 void rebuild_piece_list();
+// Points each side's king square at a king of that side on the board when it
+// no longer holds one (in suicide a king is taken or a pawn promotes to one;
+// an edit covers or clears a king). A side without a king keeps its square.
+void locate_kings();
 // hash from board; hold_hash back to its base value.
 void compute_hashes();
 // Sets the position from FEN text (placement, side, castling, en passant).

@@ -447,6 +447,9 @@ Next cmd_variant(char* line) {
         hand_value[0] = hand_value[1] = 0;
     }
     rebuild_piece_list();
+    // Kings become royal again after suicide, where they may have been taken
+    // or made by promotion without their squares being kept.
+    locate_kings();
     compute_hashes();
     // Moves made under other rules cannot be taken back under these.
     if (variant != before) clear_game_record();
@@ -490,20 +493,6 @@ Next cmd_leave_edit(char*) {
     return DONE;
 }
 
-// Keeps a side's king square on its king after a placement on placed.
-void follow_king(int& king_square, int king, int placed) {
-    if (board[placed] == king) {
-        king_square = placed;
-        return;
-    }
-    if (board[king_square] == king) return;
-    for (int sq = 0; sq < BOARD_SIZE; ++sq)
-        if (board[sq] == king) {
-            king_square = sq;
-            return;
-        }
-}
-
 // Puts the piece of a placement line (piece letter, file letter, rank digit)
 // on the board; "x" empties the square. Squares off the board are ignored.
 void place_piece(const char* line) {
@@ -526,8 +515,9 @@ void place_piece(const char* line) {
     ep_square = 0;  // the pawn that made it may be gone or covered
     // A king placed is its side's king; a king covered or cleared hands the
     // part to another king of its colour still on the board, if any.
-    follow_king(white_king_square, WHITE_KING, sq);
-    follow_king(black_king_square, BLACK_KING, sq);
+    if (code == WHITE_KING) white_king_square = sq;
+    if (code == BLACK_KING) black_king_square = sq;
+    locate_kings();
     // The piece list follows the board at once, so that every command sees a
     // consistent position while editing.
     rebuild_piece_list();
