@@ -3,9 +3,9 @@
 #include "board/setup.h"
 
 #include <algorithm>
-#include <utility>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "board/attacks.h"
 #include "board/position.h"
