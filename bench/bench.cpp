@@ -12,12 +12,14 @@
 
 #include "board/position.h"
 #include "board/setup.h"
-#include "config/config.h"
 #include "config/table_allocation.h"
 #include "control/clock.h"
 #include "control/driver.h"
+#include "control/game_record.h"
+#include "core/decision_state.h"
+#include "core/interface_state.h"
+#include "core/settings.h"
 #include "eval/evaluate.h"
-#include "interface/main_loop.h"
 #include "search/search.h"
 #include "search/tt.h"
 

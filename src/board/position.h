@@ -1,3 +1,4 @@
+// Floor 1 (board/): may include core/.
 // The one global position of the engine: squares, piece codes, the piece list,
 // castling, en-passant and fifty-move state, hands, material, hash keys, the
 // undo stack, the game record and the move generator's flags.

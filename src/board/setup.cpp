@@ -10,9 +10,8 @@
 #include "board/attacks.h"
 #include "board/position.h"
 #include "board/random.h"
-#include "control/driver.h"
-#include "eval/evaluate.h"
-#include "interface/main_loop.h"
+#include "core/decision_state.h"
+#include "core/interface_state.h"
 
 namespace tarvo {
 
@@ -274,12 +273,20 @@ char saved_holding_text[SAVED_HOLDING_TEXT_SIZE];
 int assumed_in_hand[2][16];
 int holdings_assumed;
 
+namespace {
+
+void no_hook() {}
+
+}  // namespace
+
+void (*hands_replaced_hook)() = no_hook;
+
 void parse_holdings(const char* text) {
     std::memset(holdings, 0, sizeof holdings);
     std::memset(assumed_in_hand, 0, sizeof assumed_in_hand);
     hold_hash = HOLD_HASH_BASE;
     hand_value[0] = hand_value[1] = 0;
-    ecache_clear();
+    hands_replaced_hook();
 
     const char* p = text;
     for (int group = 0; group < 2; ++group) {

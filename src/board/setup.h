@@ -6,8 +6,6 @@
 
 namespace tarvo {
 
-constexpr int BOOK_GAME_TEXT_SIZE = 256;
-
 // Game moves played since the start position; the book is asked only below 40.
 extern int book_ply;
 
@@ -45,6 +43,10 @@ extern int holdings_assumed;
 // first. In bughouse, unless forced_mate_seen is set, it saves the text and
 // gives the engine's opponent one piece of each kind it lacks.
 void parse_holdings(const char* text);
+// Run by parse_holdings once the hands are replaced: the evaluation installs
+// the clearing of its cache here, whose scores belong to the old hands.
+// Until then it does nothing.
+extern void (*hands_replaced_hook)();
 // Everything that makes up the position (not the game record), for a command
 // that must give it back as it was.
 struct PositionState {

@@ -12,8 +12,8 @@
 #include "board/move_gen.h"
 #include "board/notation.h"
 #include "board/setup.h"
-#include "interface/main_loop.h"
-#include "interface/output.h"
+#include "core/input_line.h"
+#include "core/output.h"
 
 namespace tarvo {
 
@@ -21,6 +21,7 @@ char book_text[BOOK_MAX_LINES][BOOK_LINE_CHARS + 1];
 uint8_t book_flags[BOOK_MAX_LINES][BOOK_FLAG_ENTRIES];
 int book_lines;
 int book_refusal_told[BOOK_FILES];
+char book_game_text[BOOK_GAME_TEXT_SIZE];
 static_assert(VARIANT_LOSERS + 1 == BOOK_FILES, "one book file per variant code");
 
 const char* book_file_name() {
@@ -159,9 +160,9 @@ Move probe_book() {
     return candidates[std::rand() % count];
 }
 
-void book_command() {
+bool book_command() {
     out("\nName of PGN book: ");
-    if (!read_input_line()) shutdown_engine();
+    if (!read_input_line()) return false;
     // Only the text books are read by this engine; a PGN book is never
     // loaded, and the game goes on either way.
     std::FILE* file = std::fopen(input_line, "r");
@@ -171,6 +172,7 @@ void book_command() {
     } else {
         out("PGN book not found!\n");
     }
+    return true;
 }
 
 }  // namespace tarvo

@@ -1,3 +1,5 @@
+// Floor 4 (book/): may include core/, board/, eval/, suicide_tables/, search/
+// and partner/.
 // The plain-text opening books, one per variant: loading, the look-up of a
 // book move for the game so far, and the "book" command.
 #pragma once
@@ -19,6 +21,10 @@ extern char book_text[BOOK_MAX_LINES][BOOK_LINE_CHARS + 1];
 extern uint8_t book_flags[BOOK_MAX_LINES][BOOK_FLAG_ENTRIES];
 extern int book_lines;
 constexpr int BOOK_FILES = 5;
+constexpr int BOOK_GAME_TEXT_SIZE = 256;
+// The game's moves so far in the books' text (four characters a move), which
+// the look-up compares with the lines; the game record writes it.
+extern char book_game_text[BOOK_GAME_TEXT_SIZE];
 // By variant code, one per book file: its refusal (a file that is no text
 // book) has been reported since it last loaded, so that it is not reported
 // again at every new game.
@@ -34,6 +40,8 @@ int load_book();
 // A move of the book for the game so far, or NO_MOVE.
 Move probe_book();
 // The "book" command: asks for a PGN book, which this engine cannot read.
-void book_command();
+// Returns false when the input ended before the name (the caller then shuts
+// the engine down).
+bool book_command();
 
 }  // namespace tarvo

@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "board/position.h"
-#include "config/config.h"
-#include "interface/output.h"
-#include "interface/platform.h"
+#include "core/output.h"
+#include "core/platform.h"
+#include "core/settings.h"
 #include "search/tt.h"
 
 namespace tarvo {

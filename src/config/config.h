@@ -1,23 +1,12 @@
-// The settings read from "tarvo.rc" (or their defaults) and the reader.
+// Floor 4 (config/): may include core/, board/, eval/, suicide_tables/,
+// search/ and partner/.
+// The reader of "tarvo.rc", which sets the settings of core/settings.h
+// (or their defaults), and what it remembers of the file.
 #pragma once
 
 namespace tarvo {
 
 constexpr int CONFIG_SIGNATURE_SIZE = 32;
-
-extern int tt_size;                 // entries of each transposition table and of the quiescence table
-extern int ecache_size;             // entries of the evaluation cache
-extern int pn_max_nodes;            // node budget of the proof-number searches
-extern float eval_scale;            // factor for the configured king tables
-extern int zh_hand_scaling;         // crazyhouse table bonuses shrink with material in hand
-extern int razor_drops_on;          // quiet drops searched one ply shallower
-extern int drop_attack_pruning_on;  // drops at depth 1 pruned by attacker count
-extern int result_learning_on;      // "result" passes the outcome to book learning
-extern int razoring_on;             // razoring and futility pruning
-extern int single_reply_ext_on;     // single-reply extension
-extern int recapture_ext_on;        // recapture extension
-extern int zh_shelter_terms;        // crazyhouse king-shelter and development terms
-extern int zh_king_zone_term;       // crazyhouse king-zone term
 
 extern int config_loaded;  // the file was read
 // Decimal text summarising the switches, shown to a chess server on "new";

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "config/config.h"
+#include "core/output.h"
+#include "core/platform.h"
+#include "core/settings.h"
 #include "eval/evaluate.h"
-#include "interface/output.h"
-#include "interface/platform.h"
 #include "search/tt.h"
 
 namespace tarvo {

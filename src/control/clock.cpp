@@ -1,18 +1,27 @@
-// Time control: the clock readings, the time-control state, the allotment of
-// one move and the time test that the searches run every 8192 nodes.
+// Time control: the time-control state, the allotment of one move and the
+// time test that the searches run every 8192 nodes.
 #include "control/clock.h"
 
 #include <algorithm>
 #include <climits>
 
 #include "board/position.h"
-#include "control/driver.h"
-#include "control/thinking.h"
-#include "interface/main_loop.h"
-#include "interface/output.h"
-#include "interface/platform.h"
+#include "core/decision_state.h"
+#include "core/interface_state.h"
+#include "core/output.h"
+#include "search/root_search.h"
+#include "search/thinking.h"
 
 namespace tarvo {
+
+namespace {
+
+// The searches run the time test through their hook.
+struct InstallTimeTest {
+    InstallTimeTest() { time_test_hook = check_time; }
+} install_time_test;
+
+}  // namespace
 
 int tc_moves = 40;
 int tc_minutes = 5;
@@ -23,10 +32,7 @@ int opp_time_left = 0;
 int fixed_move_time = 0;
 int time_bank = 0;
 int move_time = 0;
-TimeStamp search_start = {0, 0};
 int time_extended = 0;
-int stop_search = 0;
-int go_fast = 0;
 
 namespace {
 
@@ -102,26 +108,10 @@ PeriodShare period_share() {
 
 }  // namespace
 
-TimeStamp read_clock() {
-    const int64_t ms = wall_clock_ms();
-    int64_t seconds = ms / 1000;
-    int64_t rest = ms % 1000;
-    if (rest < 0) {
-        rest += 1000;
-        --seconds;
-    }
-    return TimeStamp{seconds, static_cast<uint16_t>(rest)};
-}
 
 // The millisecond difference is divided on its own, truncating towards zero,
 // so a pair of readings 1 ms apart across a second boundary gives 1 cs.
-int clock_diff_cs(const TimeStamp& a, const TimeStamp& b) {
-    const int64_t whole = (a.seconds - b.seconds) * 100;
-    const int part = (static_cast<int>(a.milliseconds) - static_cast<int>(b.milliseconds)) / 10;
-    return static_cast<int>(whole + part);
-}
 
-int elapsed_cs() { return clock_diff_cs(read_clock(), search_start); }
 
 // Reads the time-control state, xboard_mode and variant; spends 70 % of
 // time_bank under a moves-per-period control.

@@ -19,10 +19,11 @@
 #include "book/learning.h"
 #include "control/clock.h"
 #include "control/game_phase.h"
+#include "core/decision_state.h"
+#include "core/interface_state.h"
+#include "core/output.h"
+#include "core/platform.h"
 #include "eval/evaluate.h"
-#include "interface/main_loop.h"
-#include "interface/output.h"
-#include "interface/platform.h"
 #include "partner/partner.h"
 #include "proof/proof_search.h"
 #include "search/ordering.h"
@@ -33,20 +34,8 @@
 
 namespace tarvo {
 
-int iteration_depth;
 int completed_depth;
-int root_score;
-int root_best_index = -1;
-int root_legal_moves;
-int root_fail_low;
-int root_excluded[MAX_MOVES];
-int exclusions_off;
-int forced_mate_seen;
 char pv_text[THINKING_TEXT_SIZE];
-int max_depth = 40;
-int pondering;
-int analyzing;
-int post_thinking;
 
 namespace {
 

@@ -1,28 +1,18 @@
+// Floor 5 (control/): may include every folder of floors 0 to 4 (core/,
+// board/, eval/, suicide_tables/, search/, partner/, proof/, book/, config/).
 // The decision driver: iterative deepening with aspiration windows around
-// the root search, and the state of the decision in progress.
+// the root search, and the decision's results that the floors above read.
 #pragma once
 
 #include "board/position.h"
-#include "control/thinking.h"
+#include "search/thinking.h"
 
 namespace tarvo {
 
 constexpr int MAX_RESTARTS = 10;
 
-extern int iteration_depth;   // depth of the iteration in progress, 1 first
 extern int completed_depth;   // last accepted iteration, 0 at the start
-extern int root_score;        // score left by the last root search
-extern int root_best_index;   // root list index of the chosen move, -1 none
-extern int root_legal_moves;
-extern int root_fail_low;     // the iteration ended below its window
-extern int root_excluded[MAX_MOVES];  // root moves refuted by the proof-number check
-extern int exclusions_off;
-extern int forced_mate_seen;  // bughouse: mated under pessimistic holdings
 extern char pv_text[THINKING_TEXT_SIZE];
-extern int max_depth;         // the "sd" limit
-extern int pondering;
-extern int analyzing;
-extern int post_thinking;
 
 // Turns the current position into a move; NO_MOVE for none (an interrupted
 // ponder or analysis, or nothing to play). The caller sets ply = 0 after.

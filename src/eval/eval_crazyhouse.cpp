@@ -5,10 +5,10 @@
 
 #include "board/attacks.h"
 #include "board/position.h"
-#include "config/config.h"
+#include "core/interface_state.h"
+#include "core/settings.h"
 #include "eval/evaluate.h"
 #include "eval/king_tables.h"
-#include "interface/main_loop.h"
 
 namespace tarvo {
 namespace {

@@ -4,9 +4,9 @@
 #include "eval/eval_suicide_losers.h"
 
 #include "board/attacks.h"
+#include "core/interface_state.h"
 #include "eval/evaluate.h"
 #include "eval/pawn_files.h"
-#include "interface/main_loop.h"
 
 namespace tarvo {
 

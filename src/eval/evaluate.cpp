@@ -3,7 +3,8 @@
 
 #include <cstring>
 
-#include "config/config.h"
+#include "board/setup.h"
+#include "core/settings.h"
 #include "eval/eval_crazyhouse.h"
 #include "eval/eval_normal.h"
 #include "eval/eval_suicide_losers.h"
@@ -13,6 +14,15 @@ namespace tarvo {
 ECacheEntry* ecache;
 uint32_t ecache_probes;
 uint32_t ecache_hits;
+
+namespace {
+
+// Set-up tells the evaluation when a holdings text replaces the hands.
+struct InstallHandsHook {
+    InstallHandsHook() { hands_replaced_hook = ecache_clear; }
+} install_hands_hook;
+
+}  // namespace
 
 int evaluate() {
     switch (variant) {

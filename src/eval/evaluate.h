@@ -1,3 +1,4 @@
+// Floor 2 (eval/): may include core/ and board/.
 // The evaluation front: dispatch by variant and game phase, the evaluation
 // cache shared by all six evaluators, and the hand piece values.
 #pragma once

@@ -2,31 +2,36 @@
 // Commands are tried in table order; the first that matches wins.
 #include "interface/commands.h"
 
+#include "control/game_record.h"
+
 #include <cstdio>
 #include <cstring>
 
 #include "board/diagram.h"
 #include "board/perft.h"
-#include "book/book.h"
 #include "board/position.h"
 #include "board/setup.h"
+#include "book/book.h"
 #include "config/config.h"
-#include "control/game_phase.h"
-#include "eval/evaluate.h"
-#include "interface/main_loop.h"
-#include "interface/output.h"
-#include "interface/engine_move.h"
-#include "interface/platform.h"
 #include "control/clock.h"
 #include "control/driver.h"
+#include "control/game_phase.h"
+#include "control/statistics.h"
+#include "core/decision_state.h"
+#include "core/input_line.h"
+#include "core/interface_state.h"
+#include "core/output.h"
+#include "eval/evaluate.h"
+#include "interface/engine_move.h"
+#include "interface/main_loop.h"
 #include "partner/partner.h"
 #include "proof/proof_search.h"
+#include "search/search.h"
+#include "search/tt.h"
 #include "suicide_tables/egtb.h"
 #include "suicide_tables/tb_build.h"
 #include "tools/epd_test.h"
 #include "tools/speed_test.h"
-#include "search/search.h"
-#include "search/tt.h"
 
 #include <climits>
 #include <cstdint>
@@ -225,7 +230,7 @@ Next cmd_ptell(char* line) {
 }
 
 Next cmd_test(char*) {
-    run_test_suite();
+    if (!run_test_suite()) shutdown_engine();
     return DONE;
 }
 
@@ -254,7 +259,7 @@ Next cmd_lookup(char*) {
 }
 
 Next cmd_book(char*) {
-    book_command();
+    if (!book_command()) shutdown_engine();
     return DONE;
 }
 

@@ -6,23 +6,26 @@
 #include <strings.h>
 
 #include "board/attacks.h"
-#include "config/config.h"
-#include "config/table_allocation.h"
 #include "board/diagram.h"
 #include "board/make_move.h"
 #include "board/move_gen.h"
 #include "board/notation.h"
 #include "book/book.h"
 #include "book/learning.h"
+#include "config/config.h"
+#include "config/table_allocation.h"
 #include "control/driver.h"
+#include "control/game_record.h"
+#include "core/decision_state.h"
+#include "core/input_line.h"
+#include "core/interface_state.h"
+#include "core/output.h"
 #include "interface/commands.h"
 #include "interface/engine_move.h"
 #include "partner/partner.h"
 #include "proof/proof_search.h"
-#include "suicide_tables/egtb.h"
-#include "interface/output.h"
-#include "interface/platform.h"
 #include "search/tt.h"
+#include "suicide_tables/egtb.h"
 
 namespace tarvo {
 
@@ -34,11 +37,10 @@ int auto_play = 0;
 int fritz_mode = 0;
 int ponder_enabled = 1;
 int perft_depth = 4;
-char book_game_text[BOOK_GAME_TEXT_SIZE];
-char input_line[INPUT_LINE_SIZE];
 
-int computer_side = BLACK;
-int xboard_mode = 0;
+
+// The ground floor starts computer_side at 0 without knowing the colours.
+static_assert(BLACK == 0, "computer_side starts as black");
 
 namespace {
 
@@ -134,17 +136,6 @@ bool engine_to_move() {
     return !force_mode;
 }
 
-bool read_input_line() {
-    int length = 0;
-    int c = read_input_char();
-    if (c < 0) return false;
-    for (; c >= 0 && c != '\n'; c = read_input_char())
-        if (length < INPUT_LINE_SIZE - 1) input_line[length++] = static_cast<char>(c);
-    if (length > 0 && input_line[length - 1] == '\r') --length;
-    input_line[length] = '\0';
-    return true;
-}
-
 bool looks_like_move(const char* line) {
     if (!is_alpha(line[0]) || !line[1] || !line[2] || !line[3]) return false;
     return (is_digit(line[1]) || line[1] == '@') && is_alpha(line[2]) && is_digit(line[3]);
@@ -178,78 +169,6 @@ bool play_typed_move(const char* line) {
     }
     out("Illegal move: %s\n", line);
     return false;
-}
-
-bool game_record_full() { return game_ply >= MAX_GAME_MOVES; }
-
-void record_game_move(const Move* list, int i) {
-    if (game_record_full()) return;  // callers refuse the move first
-    char text[MOVE_TEXT_SIZE];
-    format_move_coord(list[i], text);
-    game_hashes[game_ply] = hash;
-    game_moves[game_ply] = list[i];
-    ply = 0;
-    make_move(list, i);
-    ply = 0;  // between game moves the loop stands at ply 0
-    game_undo[game_ply] = undo_stack[0];
-    ++game_ply;
-    rebuild_piece_list();
-    if (book_ply < 40) {
-        const size_t used = std::strlen(book_game_text);
-        if (used + std::strlen(text) < sizeof book_game_text) std::strcat(book_game_text, text);
-    }
-    ++book_ply;
-}
-
-void take_back_game_move() {
-    if (game_ply == 0) return;
-    PositionState before;
-    save_position(before);
-    const int ply_before = ply;
-    --game_ply;
-    UndoRecord record = game_undo[game_ply];
-    // The piece list has been rebuilt since the move was made, so the slot the
-    // record names for the restored victim may now belong to another piece;
-    // the rebuilt list has no holes, and its first free slot serves instead.
-    if (record.captured_slot) record.captured_slot = piece_count + 1;
-    undo_stack[0] = record;
-    ply = 1;
-    unmake_move(game_moves, game_ply);
-    rebuild_piece_list();
-    // A holdings text since the move may have emptied the hand that a
-    // crazyhouse capture filled: the captured piece cannot go back to the
-    // board from there, and the move stays.
-    for (const auto& hand : holdings)
-        for (int count : hand)
-            if (count < 0) {
-                restore_position(before);
-                ply = ply_before;
-                ++game_ply;
-                return;
-            }
-}
-
-void clear_game_record() {
-    game_ply = 0;
-    game_hashes[0] = hash;
-}
-
-const char* set_up_position(const char* fen) {
-    if (const char* problem = fen_text_problem(fen)) return problem;
-    PositionState before;
-    save_position(before);
-    // The move counts of the previous game say nothing about the new position.
-    std::memset(moved_count, 0, sizeof moved_count);
-    load_fen(fen);
-    if (const char* problem = position_problem()) {
-        restore_position(before);
-        return problem;
-    }
-    // Moves of the previous position can no longer be taken back, and its
-    // result, if it had one, is not that of the new position.
-    clear_game_record();
-    game_result = RESULT_NONE;
-    return nullptr;
 }
 
 const char* result_line(int result) {

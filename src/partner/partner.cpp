@@ -9,10 +9,10 @@
 #include "board/move_gen.h"
 #include "board/position.h"
 #include "board/setup.h"
-#include "control/clock.h"
+#include "core/decision_state.h"
+#include "core/interface_state.h"
+#include "core/output.h"
 #include "eval/evaluate.h"
-#include "interface/main_loop.h"
-#include "interface/output.h"
 
 namespace tarvo {
 

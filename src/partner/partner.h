@@ -1,3 +1,4 @@
+// Floor 3 (partner/): may include core/, board/, eval/ and suicide_tables/.
 // Bughouse partner communication: the partner's commands, the greeting, the
 // piece-value advice and the mate-threat monitor that tells the partner which
 // pieces must not be passed. Everything said to the server is a line that

@@ -1,3 +1,5 @@
+// Floor 4 (proof/): may include core/, board/, eval/, suicide_tables/, search/
+// and partner/.
 // Proof-number search: a best-first search that proves or disproves a forced
 // win for one side (the attacker), used before and after the alpha-beta search
 // in suicide and losers and by the "prove" command.

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "control/driver.h"
+#include "core/decision_state.h"
 #include "search/search.h"
 
 namespace tarvo {

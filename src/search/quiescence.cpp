@@ -5,8 +5,7 @@
 
 #include "board/make_move.h"
 #include "board/move_gen.h"
-#include "control/clock.h"
-#include "control/driver.h"
+#include "core/decision_state.h"
 #include "eval/evaluate.h"
 #include "search/ordering.h"
 #include "search/search.h"
@@ -20,7 +19,7 @@ constexpr int DELTA_MARGIN = 150;
 
 int quiescence_search(int alpha, int beta, int depth) {
     pv_length[ply] = ply;
-    if ((nodes & 0x1FFF) == 0) check_time();
+    if ((nodes & 0x1FFF) == 0) time_test_hook();
     if (stop_search) return 0;
 
     // Past the budget or the ply limit the node is a bare evaluation, and the

@@ -6,17 +6,22 @@
 #include "board/attacks.h"
 #include "board/make_move.h"
 #include "board/move_gen.h"
-#include "control/clock.h"
-#include "control/driver.h"
-#include "control/thinking.h"
-#include "interface/main_loop.h"
-#include "interface/output.h"
+#include "core/decision_state.h"
+#include "core/interface_state.h"
+#include "core/output.h"
 #include "search/gives_check.h"
 #include "search/ordering.h"
 #include "search/search.h"
+#include "search/thinking.h"
 
 namespace tarvo {
 
+int root_score;
+int root_best_index = -1;
+int root_legal_moves;
+int root_fail_low;
+int root_excluded[MAX_MOVES];
+int exclusions_off;
 int root_no_score;
 int root_move_total;
 int root_moves_left;

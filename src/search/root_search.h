@@ -7,6 +7,12 @@
 
 namespace tarvo {
 
+extern int root_score;        // score left by the last root search
+extern int root_best_index;   // root list index of the chosen move, -1 none
+extern int root_legal_moves;
+extern int root_fail_low;     // the iteration ended below its window
+extern int root_excluded[MAX_MOVES];  // root moves refuted by the proof-number check
+extern int exclusions_off;
 extern int root_no_score;   // stopped during the first move with no score yet
 extern int root_move_total;
 extern int root_moves_left;

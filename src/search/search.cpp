@@ -9,9 +9,8 @@
 #include "board/attacks.h"
 #include "board/make_move.h"
 #include "board/move_gen.h"
-#include "config/config.h"
-#include "control/clock.h"
-#include "control/driver.h"
+#include "core/decision_state.h"
+#include "core/settings.h"
 #include "eval/eval_suicide_losers.h"
 #include "search/gives_check.h"
 #include "search/ordering.h"
@@ -85,7 +84,7 @@ void update_pv(const Move& move) {
 
 int search_node(int alpha, int beta, int depth) {
     // 1. Time and input.
-    if ((nodes & 0x1FFF) == 0) check_time();
+    if ((nodes & 0x1FFF) == 0) time_test_hook();
     if (stop_search) return 0;
     pv_length[ply] = ply;
 

@@ -1,3 +1,4 @@
+// Floor 3 (search/): may include core/, board/, eval/ and suicide_tables/.
 // The main alpha-beta search below the root: per-ply records of the current
 // line, the principal-variation store, the statistics counters and the
 // repetition test.

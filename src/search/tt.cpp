@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "board/position.h"
-#include "config/config.h"
-#include "control/driver.h"
+#include "core/decision_state.h"
+#include "core/settings.h"
 
 namespace tarvo {
 

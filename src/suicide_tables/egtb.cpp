@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "board/position.h"
-#include "interface/output.h"
+#include "core/output.h"
 
 namespace tarvo {
 

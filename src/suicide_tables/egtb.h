@@ -1,3 +1,4 @@
+// Floor 2 (suicide_tables/): may include core/ and board/.
 // The suicide endgame tables: all two-piece positions in memory, three-piece
 // tables read from "stb/" into a small cache, the probe and the files.
 #pragma once

@@ -10,8 +10,8 @@
 #include "board/move_gen.h"
 #include "board/position.h"
 #include "board/setup.h"
-#include "interface/output.h"
-#include "interface/platform.h"
+#include "core/output.h"
+#include "core/platform.h"
 #include "suicide_tables/egtb.h"
 
 namespace tarvo {

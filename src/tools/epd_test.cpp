@@ -16,12 +16,13 @@
 #include "board/setup.h"
 #include "control/clock.h"
 #include "control/driver.h"
-#include "control/thinking.h"
+#include "control/game_record.h"
+#include "control/statistics.h"
+#include "core/input_line.h"
+#include "core/interface_state.h"
+#include "core/output.h"
+#include "core/platform.h"
 #include "eval/evaluate.h"
-#include "interface/engine_move.h"
-#include "interface/main_loop.h"
-#include "interface/output.h"
-#include "interface/platform.h"
 #include "proof/proof_search.h"
 #include "search/search.h"
 #include "search/tt.h"
@@ -163,13 +164,13 @@ int epd_move_ok(const char* line, const Move& move) {
     return 0;
 }
 
-void run_test_suite() {
+bool run_test_suite() {
     out("\nName of EPD testsuite: ");
-    if (!read_input_line()) shutdown_engine();
+    if (!read_input_line()) return false;
     char name[INPUT_LINE_SIZE];
     std::snprintf(name, sizeof name, "%s", input_line);
     out("\nTime per move (s): ");
-    if (!read_input_line()) shutdown_engine();
+    if (!read_input_line()) return false;
     int seconds = 0;
     if (std::sscanf(input_line, "%d", &seconds) != 1 || seconds < 0) seconds = 0;
     if (seconds > INT_MAX / 100) seconds = INT_MAX / 100;
@@ -178,7 +179,7 @@ void run_test_suite() {
     std::FILE* file = std::fopen(name, "r");
     if (!file) {
         out("Cannot open the EPD testsuite %s.\n", name);
-        return;
+        return true;
     }
     int tried = 0, solved = 0, line_number = 0;
     double last_seconds = 0;
@@ -205,8 +206,9 @@ void run_test_suite() {
         print_board(stdout, 1 - computer_side);
         pn_solved = 0;
         out("Time: %f\n", last_seconds);
-        if (input_pending()) {
-            if (!read_input_line()) shutdown_engine();
+        if (input_pending() && !read_input_line()) {
+            std::fclose(file);
+            return false;
         }
         fixed_move_time = seconds * 100;
         decision_clock_start = process_clock_ms();
@@ -233,9 +235,10 @@ void run_test_suite() {
     std::fclose(file);
     if (failed) {
         out("Cannot read the EPD testsuite %s.\n", name);
-        return;
+        return true;
     }
     out("\n");
+    return true;
 }
 
 }  // namespace tarvo

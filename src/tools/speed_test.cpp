@@ -9,10 +9,10 @@
 #include "board/move_gen.h"
 #include "board/position.h"
 #include "board/setup.h"
+#include "control/game_record.h"
+#include "core/output.h"
+#include "core/platform.h"
 #include "eval/evaluate.h"
-#include "interface/main_loop.h"
-#include "interface/output.h"
-#include "interface/platform.h"
 
 namespace tarvo {
 

@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "board/random.h"
-#include "control/driver.h"
-#include "interface/main_loop.h"
+#include "core/decision_state.h"
+#include "core/interface_state.h"
 #include "support/board_fixture.h"
 
 namespace tarvo::test {

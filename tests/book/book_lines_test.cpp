@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "book/book.h"
-#include "interface/main_loop.h"
 #include "support/board_fixture.h"
 
 namespace tarvo::test {

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "book/book.h"
-#include "interface/main_loop.h"
+#include "control/game_record.h"
 #include "support/board_fixture.h"
 
 namespace tarvo::test {

@@ -10,10 +10,13 @@
 #include <random>
 
 #include "book/learning.h"
-#include "config/config.h"
 #include "control/clock.h"
 #include "control/driver.h"
-#include "interface/main_loop.h"
+#include "control/game_record.h"
+#include "core/decision_state.h"
+#include "core/interface_state.h"
+#include "core/settings.h"
+#include "search/root_search.h"
 #include "search/tt.h"
 #include "support/board_fixture.h"
 #include "support/eval_fixture.h"

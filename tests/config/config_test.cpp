@@ -17,9 +17,10 @@
 
 #include "config/config.h"
 #include "config/table_allocation.h"
+#include "core/platform.h"
+#include "core/settings.h"
 #include "eval/evaluate.h"
 #include "eval/king_tables.h"
-#include "interface/platform.h"
 #include "search/tt.h"
 
 namespace tarvo::test {

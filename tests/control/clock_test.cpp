@@ -7,9 +7,10 @@
 #include <string>
 
 #include "board/position.h"
-#include "control/driver.h"
-#include "interface/main_loop.h"
-#include "interface/platform.h"
+#include "core/decision_state.h"
+#include "core/interface_state.h"
+#include "core/platform.h"
+#include "search/root_search.h"
 
 namespace tarvo::test {
 namespace {

@@ -7,7 +7,9 @@
 
 #include "control/clock.h"
 #include "control/driver.h"
-#include "interface/main_loop.h"
+#include "control/game_record.h"
+#include "core/decision_state.h"
+#include "core/interface_state.h"
 #include "search/tt.h"
 #include "support/eval_fixture.h"
 

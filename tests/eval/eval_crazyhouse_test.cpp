@@ -6,8 +6,9 @@
 #include <initializer_list>
 #include <string>
 
+#include "core/interface_state.h"
+#include "core/settings.h"
 #include "eval/eval_crazyhouse.h"
-#include "interface/main_loop.h"
 #include "support/eval_fixture.h"
 
 namespace tarvo::test {

@@ -5,7 +5,7 @@
 // the losers table. Mobility counts are written as the squares they reach.
 #include "eval/eval_suicide_losers.h"
 
-#include "interface/main_loop.h"
+#include "core/interface_state.h"
 #include "support/eval_fixture.h"
 
 namespace tarvo::test {

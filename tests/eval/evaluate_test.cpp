@@ -1,5 +1,6 @@
 // The evaluation front: dispatch, the cache and the hand piece values.
 #include "control/game_phase.h"
+#include "core/settings.h"
 #include "eval/eval_crazyhouse.h"
 #include "eval/eval_normal.h"
 #include "eval/eval_suicide_losers.h"

@@ -9,8 +9,8 @@
 #include "board/position.h"
 #include "board/setup.h"
 #include "book/book.h"
+#include "control/game_record.h"
 #include "fuzz_support.h"
-#include "interface/main_loop.h"
 
 using namespace tarvo;
 

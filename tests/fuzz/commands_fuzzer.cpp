@@ -29,7 +29,9 @@
 
 #include "board/position.h"
 #include "control/clock.h"
-#include "control/driver.h"
+#include "core/decision_state.h"
+#include "core/input_line.h"
+#include "core/interface_state.h"
 #include "fuzz_support.h"
 #include "interface/main_loop.h"
 

@@ -18,6 +18,7 @@
 #include "config/config.h"
 #include "config/table_allocation.h"
 #include "control/game_phase.h"
+#include "core/settings.h"
 #include "eval/evaluate.h"
 #include "fuzz_support.h"
 

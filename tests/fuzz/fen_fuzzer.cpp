@@ -19,8 +19,8 @@
 #include "board/perft.h"
 #include "board/position.h"
 #include "board/setup.h"
+#include "control/game_record.h"
 #include "fuzz_support.h"
-#include "interface/main_loop.h"
 #include "search/gives_check.h"
 
 using namespace tarvo;

@@ -17,8 +17,10 @@
 #include "book/learning.h"
 #include "control/clock.h"
 #include "control/driver.h"
+#include "control/game_record.h"
+#include "core/decision_state.h"
 #include "fuzz_support.h"
-#include "interface/main_loop.h"
+#include "search/root_search.h"
 
 using namespace tarvo;
 

@@ -17,9 +17,10 @@
 #include "board/setup.h"
 #include "control/clock.h"
 #include "control/driver.h"
+#include "control/game_record.h"
+#include "core/decision_state.h"
+#include "core/platform.h"
 #include "fuzz_support.h"
-#include "interface/main_loop.h"
-#include "interface/platform.h"
 #include "suicide_tables/egtb.h"
 
 using namespace tarvo;

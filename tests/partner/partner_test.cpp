@@ -9,9 +9,11 @@
 
 #include "control/clock.h"
 #include "control/driver.h"
+#include "control/game_record.h"
+#include "core/decision_state.h"
+#include "core/interface_state.h"
 #include "eval/evaluate.h"
 #include "interface/engine_move.h"
-#include "interface/main_loop.h"
 #include "search/search.h"
 #include "search/tt.h"
 #include "support/eval_fixture.h"

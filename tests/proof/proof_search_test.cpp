@@ -1,10 +1,12 @@
 // The proof-number search: verdicts of the "prove" search on small suicide,
 // losers and normal positions, the node store's limit, repetitions on the
 // path, and the driver's proof before and check after the alpha-beta search.
-#include "config/config.h"
 #include "control/clock.h"
 #include "control/driver.h"
-#include "interface/main_loop.h"
+#include "control/game_record.h"
+#include "core/decision_state.h"
+#include "core/interface_state.h"
+#include "core/settings.h"
 #include "proof/proof_search.h"
 #include "search/root_search.h"
 #include "search/search.h"

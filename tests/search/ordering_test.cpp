@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "control/driver.h"
+#include "core/decision_state.h"
 #include "search/ordering.h"
 #include "search/search.h"
 #include "support/board_fixture.h"

@@ -2,8 +2,8 @@
 // two tables, probing order, depth field) and the quiescence table.
 #include <cstdlib>
 
-#include "config/config.h"
-#include "control/driver.h"
+#include "core/decision_state.h"
+#include "core/settings.h"
 #include "search/tt.h"
 #include "support/board_fixture.h"
 

@@ -17,13 +17,15 @@
 
 #include "control/clock.h"
 #include "control/driver.h"
-#include "interface/main_loop.h"
+#include "control/game_record.h"
+#include "core/decision_state.h"
+#include "core/interface_state.h"
 #include "search/root_search.h"
 #include "search/search.h"
 #include "search/tt.h"
-#include "support/eval_fixture.h"
 #include "suicide_tables/egtb.h"
 #include "suicide_tables/tb_build.h"
+#include "support/eval_fixture.h"
 
 namespace tarvo::test {
 namespace {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "config/config.h"
+#include "core/settings.h"
 #include "eval/evaluate.h"
 #include "eval/king_tables.h"
 #include "search/tt.h"

@@ -1,7 +1,7 @@
 // Input polling under xboard and at the console, the stat01 line, the
 // thinking line with its principal variation, and the continuation of a
 // variation from the transposition tables.
-#include "control/thinking.h"
+#include "search/thinking.h"
 
 #include <unistd.h>
 
@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "config/config.h"
 #include "control/clock.h"
-#include "control/driver.h"
-#include "interface/main_loop.h"
-#include "interface/platform.h"
+#include "core/decision_state.h"
+#include "core/interface_state.h"
+#include "core/platform.h"
+#include "core/settings.h"
 #include "search/root_search.h"
 #include "search/search.h"
 #include "search/tt.h"

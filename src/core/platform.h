@@ -1,3 +1,4 @@
+// Ground floor (core/): includes nothing outside core/.
 // The POSIX layer: character input from standard input with one character of
 // push-back, unbuffered output, clocks, the interrupt signal, and what the
 // standard file streams cannot tell (why a call failed, whether an open file
@@ -47,5 +48,15 @@ bool truncate_file(std::FILE* file, int64_t size);
 // Wall-clock and processor time in milliseconds.
 int64_t wall_clock_ms();
 int64_t process_clock_ms();
+
+// A wall-clock reading in seconds and milliseconds.
+struct TimeStamp {
+    int64_t seconds;
+    uint16_t milliseconds;
+};
+
+TimeStamp read_clock();
+// (a - b) in centiseconds.
+int clock_diff_cs(const TimeStamp& a, const TimeStamp& b);
 
 }  // namespace tarvo

@@ -1,7 +1,7 @@
 // POSIX implementation of the platform layer. Input is read straight from
 // descriptor 0, one byte at a time, so that no characters ever wait in a
 // library buffer where a poll of the descriptor could not see them.
-#include "interface/platform.h"
+#include "core/platform.h"
 
 #include <csignal>
 #include <cstdio>
@@ -108,6 +108,23 @@ int64_t process_clock_ms() {
     timespec ts;
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+TimeStamp read_clock() {
+    const int64_t ms = wall_clock_ms();
+    int64_t seconds = ms / 1000;
+    int64_t rest = ms % 1000;
+    if (rest < 0) {
+        rest += 1000;
+        --seconds;
+    }
+    return TimeStamp{seconds, static_cast<uint16_t>(rest)};
+}
+
+int clock_diff_cs(const TimeStamp& a, const TimeStamp& b) {
+    const int64_t whole = (a.seconds - b.seconds) * 100;
+    const int part = (static_cast<int>(a.milliseconds) - static_cast<int>(b.milliseconds)) / 10;
+    return static_cast<int>(whole + part);
 }
 
 }  // namespace tarvo

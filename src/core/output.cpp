@@ -1,5 +1,5 @@
 // Printing helpers.
-#include "interface/output.h"
+#include "core/output.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // Input polling during a search, the stat01 status line, the thinking line
 // and the continuation of a variation from the transposition tables.
-#include "control/thinking.h"
+#include "search/thinking.h"
 
 #include <cstring>
 
@@ -9,12 +9,11 @@
 #include "board/move_gen.h"
 #include "board/notation.h"
 #include "board/position.h"
-#include "config/config.h"
-#include "control/clock.h"
-#include "control/driver.h"
-#include "interface/main_loop.h"
-#include "interface/output.h"
-#include "interface/platform.h"
+#include "core/decision_state.h"
+#include "core/interface_state.h"
+#include "core/output.h"
+#include "core/platform.h"
+#include "core/settings.h"
 #include "search/root_search.h"
 #include "search/search.h"
 #include "search/tt.h"

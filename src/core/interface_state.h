@@ -1,0 +1,10 @@
+// The interface state that every floor reads: which side the engine plays
+// and the protocol it speaks. The interface sets both.
+#pragma once
+
+namespace tarvo {
+
+extern int computer_side;  // the colour the engine plays (board/position.h's BLACK or WHITE)
+extern int xboard_mode;    // 0 console, 1 after "xboard", 2 after "protover"
+
+}  // namespace tarvo
