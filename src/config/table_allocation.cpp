@@ -1,6 +1,7 @@
 // Heap allocation of the transposition tables and the evaluation cache.
 #include "config/table_allocation.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -29,32 +30,89 @@ void* allocate_table(uint64_t count, uint64_t size) {
     return table;
 }
 
-}  // namespace
-
-void allocate_hash_tables() {
+// The three tables of tt_size entries, or false (and none of them) when
+// they cannot be had.
+bool try_hash_tables() {
     const uint64_t n = static_cast<uint64_t>(tt_size);
     tt_table2 = static_cast<TTEntry*>(allocate_table(n, sizeof(TTEntry)));
     tt_table1 = tt_table2 ? static_cast<TTEntry*>(allocate_table(n, sizeof(TTEntry))) : nullptr;
     qhash_table = tt_table1 ? static_cast<QHashEntry*>(allocate_table(n, sizeof(QHashEntry))) : nullptr;
-    if (!tt_table1 || !tt_table2 || !qhash_table) {
-        out("Out of memory allocating hashtables.\n");
-        std::exit(1);
-    }
+    if (tt_table1 && tt_table2 && qhash_table) return true;
+    if (tt_table2) table_bytes_allocated -= n * sizeof(TTEntry);
+    if (tt_table1) table_bytes_allocated -= n * sizeof(TTEntry);
+    std::free(tt_table1);
+    std::free(tt_table2);
+    tt_table1 = tt_table2 = nullptr;
+    qhash_table = nullptr;
+    return false;
+}
+
+void report_hash_tables() {
+    const uint64_t n = static_cast<uint64_t>(tt_size);
     out("Allocated 2*%d hash entries, totalling %lu bytes.\n", tt_size,
         static_cast<unsigned long>(2 * n * sizeof(TTEntry)));
     out("Allocated %d quiescenthash entries, totalling %lu bytes.\n", tt_size,
         static_cast<unsigned long>(n * sizeof(QHashEntry)));
 }
 
-void allocate_eval_cache() {
+bool try_eval_cache() {
+    ecache = static_cast<ECacheEntry*>(allocate_table(static_cast<uint64_t>(ecache_size), sizeof(ECacheEntry)));
+    return ecache != nullptr;
+}
+
+void report_eval_cache() {
     const uint64_t n = static_cast<uint64_t>(ecache_size);
-    ecache = static_cast<ECacheEntry*>(allocate_table(n, sizeof(ECacheEntry)));
-    if (!ecache) {
+    out("Allocated %lu eval cache entries, totalling %lu bytes.\n", static_cast<unsigned long>(n),
+        static_cast<unsigned long>(n * sizeof(ECacheEntry)));
+}
+
+// Bytes that one entry of tt_size costs in all three tables together with
+// its share of the evaluation cache (two entries of it for three of tt_size,
+// as in the default sizes).
+constexpr uint64_t BYTES_PER_TT_ENTRY = 2 * sizeof(TTEntry) + sizeof(QHashEntry) + 2 * sizeof(ECacheEntry) / 3;
+
+}  // namespace
+
+void allocate_hash_tables() {
+    if (!try_hash_tables()) {
+        out("Out of memory allocating hashtables.\n");
+        std::exit(1);
+    }
+    report_hash_tables();
+}
+
+void allocate_eval_cache() {
+    if (!try_eval_cache()) {
         out("Out of memory allocating ECache.\n");
         std::exit(1);
     }
-    out("Allocated %lu eval cache entries, totalling %lu bytes.\n", static_cast<unsigned long>(n),
-        static_cast<unsigned long>(n * sizeof(ECacheEntry)));
+    report_eval_cache();
+}
+
+void resize_tables(int megabytes) {
+    const uint64_t bytes = static_cast<uint64_t>(megabytes) << 20;
+    const uint64_t entries = std::max<uint64_t>(1, std::min<uint64_t>(bytes / BYTES_PER_TT_ENTRY, INT32_MAX / 2));
+    const int new_tt = static_cast<int>(entries);
+    const int new_ecache = std::max(1, static_cast<int>(entries * 2 / 3));
+    if (new_tt == tt_size && new_ecache == ecache_size) return;
+    const int old_tt = tt_size, old_ecache = ecache_size;
+    free_hash_tables();
+    free_eval_cache();
+    tt_size = new_tt;
+    ecache_size = new_ecache;
+    if (!try_hash_tables() || !try_eval_cache()) {
+        free_hash_tables();
+        free_eval_cache();
+        out("Not enough memory for tables of %d MB: they keep their sizes.\n", megabytes);
+        tt_size = old_tt;
+        ecache_size = old_ecache;
+        // The old sizes were had a moment ago.
+        allocate_hash_tables();
+        allocate_eval_cache();
+        return;
+    }
+    report_hash_tables();
+    report_eval_cache();
 }
 
 void free_hash_tables() {

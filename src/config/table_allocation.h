@@ -10,6 +10,11 @@ void allocate_hash_tables();
 // The evaluation cache, zero-filled, with its report line; prints
 // "Out of memory allocating ECache.\n" and exits with status 1 on failure.
 void allocate_eval_cache();
+// Gives the transposition, quiescence and evaluation-cache tables megabytes
+// MB together, in the proportions of the default sizes, empty, with their
+// report lines. When that memory cannot be had, a line says so and the
+// tables keep their sizes.
+void resize_tables(int megabytes);
 void free_hash_tables();
 void free_eval_cache();
 

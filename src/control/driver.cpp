@@ -19,10 +19,13 @@
 #include "book/learning.h"
 #include "control/clock.h"
 #include "control/game_phase.h"
+#include "control/strong_clock.h"
+#include "control/strong_driver.h"
 #include "core/decision_state.h"
 #include "core/interface_state.h"
 #include "core/output.h"
 #include "core/platform.h"
+#include "core/settings.h"
 #include "eval/evaluate.h"
 #include "partner/partner.h"
 #include "proof/proof_search.h"
@@ -37,17 +40,9 @@ namespace tarvo {
 int completed_depth;
 char pv_text[THINKING_TEXT_SIZE];
 
-namespace {
+int completed_score;
+int completed_index;
 
-void zero_statistics() {
-    clear_search_counters();
-    tt_probes = tt_hits = tt_stores = 0;
-    egtb_probes = egtb_hits = 0;
-    ecache_probes = ecache_hits = 0;
-}
-
-// pv_text from row 1 of the principal variation and its table
-// continuation; a move that would not fit ends the text.
 void rebuild_pv_text() {
     pv_text[0] = '\0';
     Move line[MAX_PLY];
@@ -75,6 +70,15 @@ void rebuild_pv_text() {
     }
 }
 
+namespace {
+
+void zero_statistics() {
+    clear_search_counters();
+    tt_probes = tt_hits = tt_stores = 0;
+    egtb_probes = egtb_hits = 0;
+    ecache_probes = ecache_hits = 0;
+}
+
 // The bank grows by unspent time; it is kept inside the int range.
 void add_to_bank(int64_t centiseconds) {
     const int64_t bank = static_cast<int64_t>(time_bank) + centiseconds;
@@ -93,11 +97,6 @@ const char* phase_line() {
     if (game_phase == PHASE_ENDGAME) return "Endgame phase.\n";
     return "Middlegame phase.\n";
 }
-
-// The score and move index of the last iteration that was searched to its
-// end: what the learn file may keep.
-int completed_score;
-int completed_index;
 
 // Iterative deepening with aspiration windows. Updates chosen with every
 // accepted iteration; returns false when the decision must end with no move
@@ -347,9 +346,9 @@ Move decide_move() {
                 else if (fixed_move_time)
                     t = fixed_move_time;
                 else if (go_fast)
-                    t = std::min(allot_time(), 40);
+                    t = std::min(play_style == STYLE_STRONG ? strong_allot_time() : allot_time(), 40);
                 else
-                    t = allot_time();
+                    t = play_style == STYLE_STRONG ? strong_allot_time() : allot_time();
                 allotment = move_time = t;
             }
             out("Time for move : %d\n", t);
@@ -376,7 +375,7 @@ Move decide_move() {
             } else {
                 prepare_search_tables();
                 cpu_start = process_clock_ms();
-                if (!iterate(chosen)) return NO_MOVE;
+                if (!(play_style == STYLE_STRONG ? strong_iterate(chosen) : iterate(chosen))) return NO_MOVE;
                 searched = true;
                 // An extension of a failing iteration raised the decision's time.
                 allotment = std::max(allotment, move_time);

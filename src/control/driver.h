@@ -12,8 +12,15 @@ namespace tarvo {
 constexpr int MAX_RESTARTS = 10;
 
 extern int completed_depth;   // last accepted iteration, 0 at the start
+// The score and move index of the last iteration that was searched to its
+// end: what the learn file may keep.
+extern int completed_score;
+extern int completed_index;
 extern char pv_text[THINKING_TEXT_SIZE];
 
+// pv_text from row 1 of the principal variation and its table
+// continuation; a move that would not fit ends the text.
+void rebuild_pv_text();
 // Turns the current position into a move; NO_MOVE for none (an interrupted
 // ponder or analysis, or nothing to play). The caller sets ply = 0 after.
 Move decide_move();

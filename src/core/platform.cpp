@@ -19,7 +19,14 @@ namespace {
 int pushed_back = -1;  // -1: nothing pushed back
 }
 
-void platform_init() { std::setvbuf(stdout, nullptr, _IONBF, 0); }
+void platform_init() {
+    // The buffering of a stream can only be chosen before its first use:
+    // once only.
+    static bool done = false;
+    if (done) return;
+    done = true;
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+}
 
 int read_input_char() {
     if (pushed_back >= 0) {

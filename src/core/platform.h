@@ -11,7 +11,7 @@
 
 namespace tarvo {
 
-// Makes standard output unbuffered.
+// Makes standard output unbuffered (the first call; later ones do nothing).
 void platform_init();
 // Next character of standard input, or -1 at end of input. A pushed-back
 // character is returned first.

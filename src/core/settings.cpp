@@ -17,4 +17,6 @@ int recapture_ext_on = 0;
 int zh_shelter_terms = 1;
 int zh_king_zone_term = 0;
 
+int play_style = STYLE_CLASSIC;
+
 }  // namespace tarvo

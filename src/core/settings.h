@@ -1,5 +1,6 @@
 // The settings of "tarvo.rc" (or their defaults) that the evaluation, the
-// searches and the tables read. The configuration reader sets them.
+// searches and the tables read, which the configuration reader sets, and the
+// playing style that the user chooses.
 #pragma once
 
 namespace tarvo {
@@ -17,5 +18,9 @@ extern int single_reply_ext_on;     // single-reply extension
 extern int recapture_ext_on;        // recapture extension
 extern int zh_shelter_terms;        // crazyhouse king-shelter and development terms
 extern int zh_king_zone_term;       // crazyhouse king-zone term
+
+// The playing style: the specified engine, or the strong style beside it.
+enum : int { STYLE_CLASSIC = 0, STYLE_STRONG = 1 };
+extern int play_style;
 
 }  // namespace tarvo

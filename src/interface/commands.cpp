@@ -2,8 +2,8 @@
 // Commands are tried in table order; the first that matches wins.
 #include "interface/commands.h"
 
-#include "control/game_record.h"
-
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -13,14 +13,17 @@
 #include "board/setup.h"
 #include "book/book.h"
 #include "config/config.h"
+#include "config/table_allocation.h"
 #include "control/clock.h"
 #include "control/driver.h"
 #include "control/game_phase.h"
+#include "control/game_record.h"
 #include "control/statistics.h"
 #include "core/decision_state.h"
 #include "core/input_line.h"
 #include "core/interface_state.h"
 #include "core/output.h"
+#include "core/settings.h"
 #include "eval/evaluate.h"
 #include "interface/engine_move.h"
 #include "interface/main_loop.h"
@@ -32,9 +35,6 @@
 #include "suicide_tables/tb_build.h"
 #include "tools/epd_test.h"
 #include "tools/speed_test.h"
-
-#include <climits>
-#include <cstdint>
 
 namespace tarvo {
 
@@ -173,6 +173,43 @@ Next cmd_rating(char* line) {
 
 // Seconds per move; a number that does not scan, or a negative one, leaves
 // the setting as it was.
+// The playing style by its name; false for a name that is none.
+bool set_style(const char* name) {
+    if (std::strncmp(name, "classic", 7) == 0)
+        play_style = STYLE_CLASSIC;
+    else if (std::strncmp(name, "strong", 6) == 0)
+        play_style = STYLE_STRONG;
+    else
+        return false;
+    return true;
+}
+
+// "style classic" or "style strong" at the console.
+Next cmd_style(char* line) {
+    const char* name = argument(line, 5);
+    while (*name == ' ') ++name;
+    if (!set_style(name)) {
+        out("Unknown style: %s (classic or strong).\n", name);
+        return DONE;
+    }
+    if (xboard_mode == 0) out("Style: %s\n", play_style == STYLE_STRONG ? "strong" : "classic");
+    return DONE;
+}
+
+// The interface's "option NAME=VALUE" for the options the engine offers
+// (the line arrives lower-cased); others are ignored.
+Next cmd_option(char* line) {
+    if (std::strncmp(line, "option style=", 13) == 0) set_style(line + 13);
+    return DONE;
+}
+
+// "memory N": the tables share N megabytes.
+Next cmd_memory(char* line) {
+    int megabytes;
+    if (scan_int(argument(line, 6), &megabytes) && megabytes >= 1) resize_tables(megabytes);
+    return DONE;
+}
+
 Next cmd_st(char* line) {
     int seconds;
     if (scan_int(argument(line, 2), &seconds) && seconds >= 0)
@@ -578,6 +615,8 @@ Next cmd_protover(char*) {
     out("feature draw=0 sigint=0 sigterm=0 reuse=1 analyze=1\n");
     out("feature myname=\"Tarvo 4.3TK ZV\"\n");
     out("feature variants=\"normal,bughouse,crazyhouse,suicide,giveaway,losers\"\n");
+    out("feature memory=1\n");
+    out("feature option=\"Style -combo classic /// strong\"\n");
     out("feature colors=1 ics=0 name=0 pause=0 done=1\n");
     return DONE;
 }
@@ -660,12 +699,15 @@ constexpr Command COMMANDS[] = {
     {"$partner", 8, cmd_dollar_partner},
     {"ptell", 5, cmd_ptell},
     {"test", 4, cmd_test},
+    {"style", 5, cmd_style},
     {"st", 2, cmd_st},
     {"book", 4, cmd_book},
     {"speed", 5, cmd_speed},
     {"result", 6, cmd_accept},
     {"prove", 5, cmd_prove},
     {"ping", 4, cmd_ping},
+    {"option", 6, cmd_option},
+    {"memory", 6, cmd_memory},
     {"fritz", 5, cmd_fritz},
     {"reset", 5, cmd_reset},
     {"setboard", 8, cmd_setboard},

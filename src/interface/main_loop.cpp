@@ -20,6 +20,8 @@
 #include "core/input_line.h"
 #include "core/interface_state.h"
 #include "core/output.h"
+#include "core/platform.h"
+#include "core/settings.h"
 #include "interface/commands.h"
 #include "interface/engine_move.h"
 #include "partner/partner.h"
@@ -107,6 +109,22 @@ bool input_step(bool moved) {
 }
 
 }  // namespace
+
+void read_arguments(int argc, char** argv) {
+    platform_init();  // before anything is printed
+    for (int i = 1; i < argc; ++i) {
+        const char* value = i + 1 < argc ? argv[i + 1] : "";
+        if (std::strcmp(argv[i], "--style") == 0 && std::strcmp(value, "classic") == 0) {
+            play_style = STYLE_CLASSIC;
+            ++i;
+        } else if (std::strcmp(argv[i], "--style") == 0 && std::strcmp(value, "strong") == 0) {
+            play_style = STYLE_STRONG;
+            ++i;
+        } else {
+            out("Unknown argument %s (the one argument is --style classic or --style strong).\n", argv[i]);
+        }
+    }
+}
 
 void start_engine() { startup(); }
 

@@ -18,6 +18,9 @@ extern int fritz_mode;
 extern int ponder_enabled;
 extern int perft_depth;
 
+// The command line: "--style classic" or "--style strong" chooses the
+// playing style. Anything else gets one line and is ignored.
+void read_arguments(int argc, char** argv);
 // Runs the engine: start-up, then the loop until "quit" or end of input.
 [[noreturn]] void run_engine();
 // The start-up of run_engine: configuration and tables, book, learn files,

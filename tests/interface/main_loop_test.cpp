@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "control/game_record.h"
 #include "core/interface_state.h"
+#include "core/settings.h"
+#include "interface/commands.h"
 #include "interface/engine_move.h"
 #include "support/board_fixture.h"
 #include "support/eval_fixture.h"
@@ -111,6 +115,44 @@ TEST(ResultLines, TheMoveAndItsClaimLeaveInOneWrite) {
     }
     close(sockets[0]);
     EXPECT_EQ(with_move, "move a1a2\n1/2-1/2 {3 fold repetition}\n");
+}
+
+// The style from the command line and from the interface's option; other
+// arguments and values leave it as it is.
+TEST(Style, FromTheCommandLineAndTheInterface) {
+    struct Case {
+        std::vector<const char*> args;
+        int before, after;
+        const char* said;
+    } const cases[] = {
+        {{"tarvo", "--style", "strong"}, STYLE_CLASSIC, STYLE_STRONG, ""},
+        {{"tarvo", "--style", "classic"}, STYLE_STRONG, STYLE_CLASSIC, ""},
+        {{"tarvo", "--style", "fast"}, STYLE_CLASSIC, STYLE_CLASSIC,
+         "Unknown argument --style (the one argument is --style classic or --style strong).\n"
+         "Unknown argument fast (the one argument is --style classic or --style strong).\n"},
+        {{"tarvo", "--style"}, STYLE_STRONG, STYLE_STRONG,
+         "Unknown argument --style (the one argument is --style classic or --style strong).\n"},
+    };
+    for (const Case& c : cases) {
+        play_style = c.before;
+        std::vector<char*> argv;
+        for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+        testing::internal::CaptureStdout();
+        read_arguments(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.said);
+        EXPECT_EQ(play_style, c.after) << c.args.size();
+    }
+    xboard_mode = 2;
+    for (const auto& [line, style] : {std::pair<const char*, int>{"option Style=strong", STYLE_STRONG},
+                                      {"option Style=classic", STYLE_CLASSIC},
+                                      {"option Style=fast", STYLE_CLASSIC},
+                                      {"option Other=strong", STYLE_CLASSIC}}) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%s", line);
+        dispatch_command(text);
+        EXPECT_EQ(play_style, style) << line;
+    }
+    xboard_mode = 0;
 }
 
 }  // namespace
