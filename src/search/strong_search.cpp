@@ -1,10 +1,706 @@
-// The strong style's search.
+// The strong style's search: the root loop and a principal-variation search
+// with table cut-offs, its own move ordering, null move, reductions and pruning.
 #include "search/strong_search.h"
 
+#include <cmath>
+#include <cstring>
+
+#include "board/attacks.h"
+#include "board/make_move.h"
+#include "board/move_gen.h"
+#include "core/decision_state.h"
+#include "core/interface_state.h"
+#include "core/output.h"
+#include "eval/eval_suicide_losers.h"
+#include "eval/evaluate.h"
+#include "search/gives_check.h"
+#include "search/ordering.h"
+#include "search/quiescence.h"
 #include "search/root_search.h"
+#include "search/search.h"
+#include "search/thinking.h"
+#include "search/tt.h"
+#include "suicide_tables/egtb.h"
 
 namespace tarvo {
 
-Move strong_root_search(int alpha, int beta, int depth) { return root_search(alpha, beta, depth); }
+namespace {
+
+constexpr int HISTORY_LIMIT = 16384;
+constexpr int SCORE_HASH = 1 << 30;
+constexpr int SCORE_GOOD_CAPTURE = 1 << 28;
+constexpr int SCORE_KILLER = 1 << 27;
+constexpr int SCORE_COUNTER = 1 << 26;
+constexpr int SCORE_BAD_CAPTURE = -(1 << 20);
+constexpr int NO_EVAL = -MATE - 1;
+// Plies of compulsory captures played out past the horizon in losers.
+constexpr int FORCED_HORIZON_PLIES = 6;
+constexpr int PICKED = -2147483647 - 1;  // below every ordering score
+
+// History by side, moving (or dropped) piece and target square; killers per
+// ply; the reply that refuted a move, by that move's piece and target.
+int history_table[2][16][BOARD_SIZE];
+Move killers[MAX_PLY][2];
+Move counter_moves[16][BOARD_SIZE];
+int static_evals[MAX_PLY];
+// Reduction by depth and move number.
+int reductions[64][64];
+bool reductions_ready = false;
+
+// The root list's node counts of the last iteration, for the decision
+// whose position the key names.
+unsigned root_nodes[MAX_MOVES];
+uint32_t root_key_hash = 0, root_key_hold = 0;
+int root_key_ply = -1, root_key_side = -1;
+
+inline bool is_capture(const Move& m) { return m.captured != EMPTY && m.captured != OFF_BOARD; }
+inline bool hands_variant() { return variant == VARIANT_CRAZYHOUSE || variant == VARIANT_BUGHOUSE; }
+inline bool forced_capture_variant() { return variant == VARIANT_SUICIDE || variant == VARIANT_LOSERS; }
+inline bool same_squares(const Move& a, const Move& b) {
+    return a.from == b.from && a.target == b.target && a.promoted == b.promoted;
+}
+inline int value_of(int code) {
+    const int v = piece_value[code & 15];
+    return v < 0 ? -v : v;
+}
+// The piece that moves, or the one dropped.
+inline int moving_piece(const Move& m) { return (m.from ? board[m.from] : m.promoted) & 15; }
+
+inline int losers_score(int r) {
+    if (r == MATE) return MATE - ply;
+    if (r == -MATE) return ply - MATE;
+    return r;
+}
+
+inline int own_king_square() { return side_to_move == WHITE ? white_king_square : black_king_square; }
+
+void init_reductions() {
+    for (int d = 0; d < 64; ++d)
+        for (int m = 0; m < 64; ++m)
+            reductions[d][m] = (d < 1 || m < 1) ? 0 : static_cast<int>(0.6 + std::log(d) * std::log(m) / 2.3);
+    reductions_ready = true;
+}
+
+// The side to move's pieces other than pawns and king, by value.
+int non_pawn_material() {
+    int total = 0;
+    for (int r = 0; r < 8; ++r)
+        for (int f = 0; f < 8; ++f) {
+            const int code = board[square_of(f, r)];
+            if (!is_piece(code) || (code & 1) != side_to_move) continue;
+            const int kind = piece_kind(code);
+            if (kind != 1 && kind != 3) total += value_of(code);
+        }
+    return total;
+}
+
+void add_history(const Move& m, int piece, int bonus) {
+    int& h = history_table[side_index(side_to_move)][piece][m.target];
+    h += bonus - h * (bonus < 0 ? -bonus : bonus) / HISTORY_LIMIT;
+}
+
+// Ordering scores of list[0..n) at the current ply.
+void score_moves(const Move* list, int* scores, int* exchange, int n, int hash_index) {
+    const Move& prev = ply_move[ply];
+    const Move counter = prev.target ? counter_moves[board[prev.target] & 15][prev.target] : NO_MOVE;
+    const int s = side_index(side_to_move);
+    const bool exchange_order = !forced_capture_variant();
+    for (int i = 0; i < n; ++i) {
+        const Move& m = list[i];
+        if (i == hash_index) {
+            scores[i] = SCORE_HASH;
+            continue;
+        }
+        const int piece = moving_piece(m);
+        if (exchange_order && is_capture(m)) {
+            const int x = m.ep ? 0 : static_exchange(side_to_move, m.target, m.from);
+            exchange[i] = x;
+            const int mvv = value_of(m.captured) * 16 - value_of(piece) / 16;
+            scores[i] = x >= 0 ? SCORE_GOOD_CAPTURE + mvv : SCORE_BAD_CAPTURE + x;
+            continue;
+        }
+        exchange[i] = 0;
+        if (exchange_order && m.from && m.promoted && value_of(m.promoted) >= 400) {
+            scores[i] = SCORE_GOOD_CAPTURE + value_of(m.promoted);
+            continue;
+        }
+        if (same_squares(m, killers[ply][0]))
+            scores[i] = SCORE_KILLER + 2;
+        else if (same_squares(m, killers[ply][1]))
+            scores[i] = SCORE_KILLER + 1;
+        else if (same_squares(m, counter))
+            scores[i] = SCORE_COUNTER;
+        else
+            scores[i] = history_table[s][piece][m.target] + (is_capture(m) ? 2 * value_of(m.captured) : 0);
+    }
+}
+
+// The index of the highest score left (its score in *taken), which is then
+// marked as used; -1 when none is left.
+int pick_next(int* scores, int n, int* taken) {
+    int best = -1, best_score = 0;
+    for (int i = 0; i < n; ++i)
+        if (scores[i] > PICKED && (best < 0 || scores[i] > best_score)) {
+            best = i;
+            best_score = scores[i];
+        }
+    if (best >= 0) scores[best] = PICKED;
+    *taken = best_score;
+    return best;
+}
+
+// The null move and its undoing, as the classic search plays it.
+struct NullUndo {
+    int ep, fifty;
+};
+NullUndo make_null() {
+    const NullUndo u{ep_square, fifty_counter};
+    ep_square = 0;
+    side_to_move ^= 1;
+    ++ply;
+    hash ^= NULL_MOVE_KEY;
+    ++fifty_counter;
+    ply_in_check[ply] = 0;
+    ply_move[ply] = NULL_MOVE_RECORD;
+    game_hashes[game_ply + ply - 1] = hash;
+    return u;
+}
+void unmake_null(const NullUndo& u) {
+    fifty_counter = u.fifty;
+    hash ^= NULL_MOVE_KEY;
+    --ply;
+    side_to_move ^= 1;
+    ep_square = u.ep;
+}
+
+int pvs(int alpha, int beta, int depth, bool null_ok) {
+    if ((nodes & 0x1FFF) == 0) time_test_hook();
+    if (stop_search) return 0;
+    pv_length[ply] = ply;
+    if (is_repetition()) return 0;
+
+    // Suicide positions of three pieces or fewer are known exactly.
+    if (variant == VARIANT_SUICIDE && egtb_available && piece_count <= 3 && (is_capture(ply_move[ply]) || ply == 2)) {
+        ++egtb_probes;
+        const int result = egtb_probe(side_to_move == WHITE);
+        if (result != TB_UNKNOWN) {
+            ++egtb_hits;
+            if (result > 0) return result + TABLE_WIN_BASE;
+            if (result < 0) return result - TABLE_WIN_BASE;
+            return 0;
+        }
+    }
+
+    const bool pv_node = beta - alpha > 1;
+    const int in_check_now = ply_in_check[ply];
+
+    // No line from here mates sooner than the next move or is mated sooner
+    // than now (suicide's table wins are not counted in plies).
+    if (variant != VARIANT_SUICIDE) {
+        if (alpha < ply - MATE) alpha = ply - MATE;
+        if (beta > MATE - ply) beta = MATE - ply;
+        if (alpha >= beta) return alpha;
+    }
+
+    if (in_check_now && ply < max_depth && (ply <= 2 * iteration_depth || depth <= 0)) {
+        ++depth;
+        ++check_ext_count;
+    }
+
+    Move* const list = ply_moves[ply];
+    int* const scores = ply_scores[ply];
+    int* const exchange = ply_exchange[ply];
+    int n = 0;
+    bool forced_horizon = false;
+    if (depth <= 0 || ply >= max_depth) {
+        if (forced_capture_variant()) {
+            // Losers: captures are compulsory, and a capture sequence is
+            // played out before the position is scored.
+            if (variant == VARIANT_LOSERS && ply < max_depth && depth > -FORCED_HORIZON_PLIES) {
+                {
+                    const int r = eval_losers();
+                    if (r == MATE || r == -MATE) return losers_score(r);
+                    captures_only = 1;
+                    generate_moves(list);
+                    n = move_count;
+                    captures_only = 0;
+                    for (int i = 0; i < n && !forced_horizon; ++i) {
+                        make_move(list, i);
+                        forced_horizon = move_was_legal(list, i, in_check_now);
+                        unmake_move(list, i);
+                    }
+                }
+            }
+            if (!forced_horizon) {
+                if (variant == VARIANT_SUICIDE) return eval_suicide();
+                return losers_score(eval_losers());
+            }
+        } else {
+            captures_only = 1;
+            const int r = quiescence_search(alpha, beta, max_depth);
+            captures_only = 0;
+            return r;
+        }
+    }
+
+    const int alpha0 = alpha;
+    int hash_move = -1;
+    const TTProbe entry = tt_probe();
+    if (entry.found) {
+        if (!pv_node && entry.depth >= depth) {
+            if (entry.bound == BOUND_EXACT) return entry.score;
+            if (entry.bound == BOUND_LOWER && entry.score >= beta) return entry.score;
+            if (entry.bound == BOUND_UPPER && entry.score <= alpha) return entry.score;
+        }
+        if (entry.move_index >= 0 && entry.move_index < MAX_MOVES) hash_move = entry.move_index;
+    }
+
+    // Internal iterative deepening: a principal node without a table move
+    // finds one with a shallower search first (which uses this ply's lists,
+    // so it runs before they are filled).
+    if (pv_node && hash_move < 0 && depth >= 5) {
+        pvs(alpha, beta, depth - 2, null_ok);
+        if (stop_search) return 0;
+        const TTProbe again = tt_probe();
+        if (again.found && again.move_index >= 0 && again.move_index < MAX_MOVES) hash_move = again.move_index;
+        pv_length[ply] = ply;
+    }
+
+    // Losers: a decided position ends the line; a legal capture is compulsory.
+    if (variant == VARIANT_LOSERS && !forced_horizon) {
+        const int r = eval_losers();
+        if (r == MATE || r == -MATE) return losers_score(r);
+        captures_only = 1;
+        generate_moves(list);
+        n = move_count;
+        bool legal_capture = false;
+        captures_only = 0;
+        for (int i = 0; i < n && !legal_capture; ++i) {
+            make_move(list, i);
+            legal_capture = move_was_legal(list, i, in_check_now);
+            unmake_move(list, i);
+        }
+        if (!legal_capture) {
+            generate_moves(list);
+            n = move_count;
+        }
+    }
+
+    // Static evaluation for the pruning; suicide's scores swing too far for it.
+    const bool prunable = variant != VARIANT_SUICIDE && !in_check_now;
+    int eval = NO_EVAL;
+    if (prunable) eval = variant == VARIANT_LOSERS ? eval_losers() : evaluate();
+    static_evals[ply] = eval;
+    const bool improving = eval != NO_EVAL && ply >= 3 && static_evals[ply - 2] != NO_EVAL && eval > static_evals[ply - 2];
+
+    if (prunable && !pv_node && beta < MATE_BOUND && beta > -MATE_BOUND) {
+        // The static score is so far above beta that a shallow search will not bring it down.
+        const int rfp_depth = hands_variant() ? 3 : 7;
+        const int margin = (hands_variant() ? 180 : 80) * (depth - (improving ? 1 : 0));
+        if (depth <= rfp_depth && eval - margin >= beta) return eval;
+
+        // Null move: the side to move passes; if that still holds beta, a
+        // real move would too, unless the position is a zugzwang.
+        if (null_ok && !forced_capture_variant() && depth >= 2 && eval >= beta) {
+            const int npm = non_pawn_material();
+            if (npm > 0 || hands_variant()) {
+                int reduction = hands_variant() ? 2 + depth / 6 : 3 + depth / 4;
+                const int excess = (eval - beta) / 200;
+                reduction += excess < 2 ? excess : 2;
+                const NullUndo u = make_null();
+                ++null_tries;
+                const int d = depth - 1 - reduction;
+                int score = -pvs(-beta, -beta + 1, d, false);
+                unmake_null(u);
+                if (stop_search) return 0;
+                if (score >= beta) {
+                    if (score >= MATE_BOUND) score = beta;
+                    // Few pieces left: a pass may be the only good move, so
+                    // the cut-off needs a search without passing.
+                    const bool zugzwang_risk = variant == VARIANT_NORMAL && npm <= 650;
+                    if (!zugzwang_risk) {
+                        ++null_cuts;
+                        return score;
+                    }
+                    const int v = pvs(beta - 1, beta, d > 0 ? d : 1, false);
+                    static_evals[ply] = eval;
+                    if (stop_search) return 0;
+                    if (v >= beta) {
+                        ++null_cuts;
+                        return score;
+                    }
+                }
+            }
+        }
+    }
+
+    if (forced_horizon) {
+        // The list is the capture list found above.
+    } else if (variant != VARIANT_LOSERS) {
+        generate_moves(list);
+        n = move_count;
+        if (variant == VARIANT_SUICIDE && n == 1) ++depth;
+    } else if (n == 1) {
+        ++depth;  // a single capture or move: the line is forced
+    }
+    if (hash_move >= n) hash_move = -1;
+
+    score_moves(list, scores, exchange, n, hash_move);
+
+    int best = -MATE;
+    int best_index = -1;
+    int legal_count = 0, searched = 0;
+    Move quiets[64];
+    int quiet_pieces[64];
+    int quiet_count = 0;
+    for (int i, order; (i = pick_next(scores, n, &order)) >= 0;) {
+        const Move move = list[i];
+        const int piece = moving_piece(move);
+        const bool capture = is_capture(move);
+        const bool quiet = !capture && !(move.from && move.promoted);
+        make_move(list, i);
+        game_hashes[game_ply + ply - 1] = hash;
+        ply_move[ply] = move;
+        if (!move_was_legal(list, i, in_check_now)) {
+            unmake_move(list, i);
+            continue;
+        }
+        ++legal_count;
+        const int checks = variant == VARIANT_SUICIDE ? 0 : gives_check(list, i);
+        ply_in_check[ply] = checks;
+
+        // Pruning of late quiet moves near the horizon, once a line that is
+        // not being mated is known.
+        if (prunable && searched > 0 && best > -MATE_BOUND && quiet && !checks && i != hash_move) {
+            const bool killer = same_squares(move, killers[ply - 1][0]) || same_squares(move, killers[ply - 1][1]);
+            if (hands_variant()) {
+                if (depth <= 2 && !killer) {
+                    if (legal_count > 6 + 6 * depth * depth || eval + 250 * depth + 150 <= alpha) {
+                        unmake_move(list, i);
+                        continue;
+                    }
+                }
+            } else if (depth <= 4 && !killer) {
+                const int limit = (3 + depth * depth) * (improving ? 2 : 1) + 2;
+                if (legal_count > limit || (depth <= 3 && eval + 100 + 110 * depth <= alpha)) {
+                    unmake_move(list, i);
+                    continue;
+                }
+            }
+        }
+        // Suicide: with no capture to make, the late quiet moves near the
+        // horizon are left out by their number alone.
+        if (variant == VARIANT_SUICIDE && !pv_node && searched > 0 && best > -MATE_BOUND && quiet && depth <= 3 &&
+            i != hash_move && legal_count > 4 + 2 * depth * depth) {
+            unmake_move(list, i);
+            continue;
+        }
+        // Captures that lose material are not tried near the horizon.
+        if (prunable && !pv_node && searched > 0 && best > -MATE_BOUND && capture && !checks && depth <= 3 &&
+            variant == VARIANT_NORMAL && exchange[i] < -90 * depth) {
+            unmake_move(list, i);
+            continue;
+        }
+
+        ++nodes;
+        const int new_depth = depth - 1;
+        int score;
+        if (searched == 0) {
+            score = -pvs(-beta, -alpha, new_depth, true);
+        } else {
+            int r = 0;
+            if (depth >= 3 && searched >= (pv_node ? 3 : 2) && !in_check_now && !checks &&
+                (quiet || variant == VARIANT_SUICIDE || (capture && exchange[i] < 0 && !forced_capture_variant()))) {
+                r = reductions[depth < 64 ? depth : 63][searched < 64 ? searched : 63];
+                if (pv_node) --r;
+                if (!improving && !forced_capture_variant()) ++r;
+                if (quiet && order >= SCORE_COUNTER) r -= 1;  // killers and counter-moves
+                if (quiet) {
+                    const int h = history_table[side_index(side_to_move ^ 1)][piece][move.target];
+                    r -= h / 6000;
+                }
+                if (hands_variant() && move.from == 0) --r;
+                if (variant == VARIANT_LOSERS) r = r > 1 ? r - 1 : r;
+                if (r < 0) r = 0;
+                if (r > new_depth - 1) r = new_depth - 1 > 0 ? new_depth - 1 : 0;
+            }
+            if (r > 0) {
+                score = -pvs(-alpha - 1, -alpha, new_depth - r, true);
+                if (score > alpha && !stop_search) score = -pvs(-alpha - 1, -alpha, new_depth, true);
+            } else {
+                score = -pvs(-alpha - 1, -alpha, new_depth, true);
+            }
+            if (pv_node && score > alpha && score < beta && !stop_search) score = -pvs(-beta, -alpha, new_depth, true);
+        }
+        unmake_move(list, i);
+        if (stop_search) return 0;
+        ++searched;
+
+        if (score > best) {
+            best = score;
+            if (score > alpha) {
+                best_index = i;
+                if (score >= beta) {
+                    if (quiet) {
+                        const int bonus = depth * depth > 400 ? 400 : depth * depth;
+                        if (!same_squares(move, killers[ply][0])) {
+                            killers[ply][1] = killers[ply][0];
+                            killers[ply][0] = move;
+                        }
+                        add_history(move, piece, bonus * 8);
+                        for (int q = 0; q < quiet_count; ++q) add_history(quiets[q], quiet_pieces[q], -bonus * 8);
+                        const Move& prev = ply_move[ply];
+                        if (prev.target) counter_moves[board[prev.target] & 15][prev.target] = move;
+                    }
+                    ++fail_high_count;
+                    if (searched == 1) ++first_fail_high_count;
+                    tt_store(score, alpha0, beta, i, 0, depth);
+                    return score;
+                }
+                alpha = score;
+                update_pv(move);
+            }
+        }
+        if (quiet && quiet_count < 64) {
+            quiets[quiet_count] = move;
+            quiet_pieces[quiet_count++] = piece;
+        }
+    }
+
+    if (legal_count == 0) {
+        int score;
+        if (forced_capture_variant())
+            score = MATE - ply;  // a side that cannot move wins
+        else
+            score = is_attacked(own_king_square(), side_to_move ^ 1) ? ply - MATE : 0;
+        tt_store(score, -MATE, MATE, NO_MOVE_INDEX, 0, depth);
+        return score;
+    }
+    if (fifty_counter > 100) return 0;
+    // Every legal move was pruned: the node stands at alpha.
+    if (searched == 0) return alpha;
+    tt_store(best, alpha0, beta, best_index >= 0 ? best_index : NO_MOVE_INDEX, 0, depth);
+    return best;
+}
+
+void copy_root_pv(const Move& move) {
+    pv_table[1][1] = move;
+    for (int q = 2; q < pv_length[2]; ++q) pv_table[1][q] = pv_table[2][q];
+    pv_length[1] = pv_length[2];
+}
+
+void print_marked_line(int score, const char* mark) {
+    out("%2d %7ld %5ld %8ld  %s %s\n", iteration_depth, static_cast<long>(score), static_cast<long>(elapsed_cs()),
+        static_cast<long>(3 * static_cast<int64_t>(nodes)), root_move_text, mark);
+}
+
+// A new decision starts with fresh killers and weaker history, and no
+// node counts of another position's root list.
+void start_decision_if_new() {
+    if (root_key_hash == hash && root_key_hold == hold_hash && root_key_ply == game_ply && root_key_side == side_to_move)
+        return;
+    root_key_hash = hash;
+    root_key_hold = hold_hash;
+    root_key_ply = game_ply;
+    root_key_side = side_to_move;
+    std::memset(root_nodes, 0, sizeof root_nodes);
+    for (auto& row : killers) row[0] = row[1] = NO_MOVE;
+    for (auto& side : history_table)
+        for (auto& piece : side)
+            for (int& h : piece) h /= 4;
+}
+
+}  // namespace
+
+Move strong_root_search(int alpha, int beta, int depth) {
+    if (!reductions_ready) init_reductions();
+    root_score = -MATE;
+    Move best = NO_MOVE;
+    ply = 1;
+    follow_pv = 0;
+    stop_search = 0;
+    root_no_score = 0;
+    bool first = true;
+    bool none_searched = true;
+    if (depth > MAX_SEARCH_DEPTH) depth = MAX_SEARCH_DEPTH;
+
+    if (is_repetition()) {
+        game_result = RESULT_REPETITION;
+        root_score = 0;
+        pv_length[1] = 0;
+        return NO_MOVE;
+    }
+    pv_length[1] = 1;
+    game_hashes[game_ply] = hash;
+    start_decision_if_new();
+    static_evals[0] = NO_EVAL;
+
+    int root_in_check = 0;
+    if (variant != VARIANT_SUICIDE) {
+        if (is_attacked(own_king_square(), side_to_move ^ 1)) {
+            root_in_check = 1;
+            ++check_ext_count;
+            ++depth;
+        }
+    }
+    ply_in_check[1] = root_in_check;
+    static_evals[1] = NO_EVAL;
+
+    Move* const list = ply_moves[1];
+    int* const scores = ply_scores[1];
+    int* const exchange = ply_exchange[1];
+    int n;
+    if (variant == VARIANT_LOSERS) {
+        captures_only = 1;
+        generate_moves(list);
+        n = move_count;
+        root_legal_moves = count_legal(list, n, root_in_check);
+        captures_only = 0;
+        if (root_legal_moves == 0) {
+            generate_moves(list);
+            n = move_count;
+            root_legal_moves = count_legal(list, n, root_in_check);
+        }
+    } else {
+        if (variant != VARIANT_SUICIDE) captures_only = 0;
+        generate_moves(list);
+        n = move_count;
+    }
+    root_move_total = root_legal_moves;
+
+    // The last iteration's best move first, then by the nodes each move took;
+    // the first iteration of a decision orders as the nodes below do.
+    bool counted = false;
+    for (int i = 0; i < n; ++i)
+        if (root_nodes[i]) counted = true;
+    if (counted) {
+        for (int i = 0; i < n; ++i) {
+            scores[i] = static_cast<int>(root_nodes[i] >> 4);
+            if (scores[i] >= SCORE_HASH) scores[i] = SCORE_HASH - 1;
+        }
+        if (root_best_index >= 0 && root_best_index < n) scores[root_best_index] = SCORE_HASH;
+    } else {
+        const TTProbe entry = tt_probe();
+        const int hash_move = entry.found && entry.move_index >= 0 && entry.move_index < n ? entry.move_index : -1;
+        score_moves(list, scores, exchange, n, hash_move);
+    }
+
+    const bool thinking_shown = post_thinking || xboard_mode == 0;
+    int started = 0;
+    for (int i, order; (i = pick_next(scores, n, &order)) >= 0;) {
+        const Move move = list[i];
+        (void)order;
+        if (forced_capture_variant() && !exclusions_off && root_excluded[i]) continue;
+        make_move(list, i);
+        game_hashes[game_ply + ply - 1] = hash;
+        ply_move[ply] = move;
+        const uint32_t nodes_before = nodes;
+        if (!move_was_legal(list, i, root_in_check)) {
+            unmake_move(list, i);
+            root_nodes[i] = 0;
+            continue;
+        }
+        unmake_move(list, i);
+        root_moves_left = root_move_total - ++started;
+        format_move_san(move, root_move_text);
+        make_move(list, i);
+        ++nodes;
+        ply_in_check[ply] = variant == VARIANT_SUICIDE ? 0 : gives_check(list, i);
+
+        const int k = depth - 1;
+        int score;
+        if (first || iteration_depth < 2) {
+            score = -pvs(-beta, -alpha, k, true);
+            if (!stop_search) {
+                if (thinking_shown && iteration_depth >= 2) {
+                    if (score >= beta) {
+                        copy_root_pv(move);
+                        print_marked_line(score, "!!");
+                    } else if (score <= alpha) {
+                        root_fail_low = 1;
+                        print_marked_line(score, "??");
+                    } else {
+                        copy_root_pv(move);
+                        print_thinking(score);
+                    }
+                }
+                if (score > root_score) {
+                    best = move;
+                    root_best_index = i;
+                    root_score = score;
+                }
+            }
+        } else {
+            score = -pvs(-alpha - 1, -alpha, k, true);
+            if (score > alpha && !stop_search) {
+                if (score >= beta) {
+                    print_marked_line(score, "!!");
+                } else {
+                    print_marked_line(score, "!");
+                    const Move kept_move = best;
+                    const int kept_index = root_best_index, kept_score = root_score;
+                    if (score > root_score) {
+                        root_score = score;
+                        root_best_index = i;
+                    }
+                    score = -pvs(-beta, -alpha, k, true);
+                    if (stop_search || score <= alpha) {
+                        best = kept_move;
+                        root_best_index = kept_index;
+                        root_score = kept_score;
+                    } else {
+                        root_fail_low = 0;
+                        root_score = score;
+                        root_best_index = i;
+                        best = move;
+                        copy_root_pv(move);
+                        if (score >= beta) print_marked_line(score, "!!");
+                    }
+                }
+            }
+            if (!stop_search && score > root_score) {
+                best = move;
+                root_best_index = i;
+                root_score = score;
+            }
+        }
+
+        if (stop_search && root_score == -MATE && none_searched) root_no_score = 1;
+        none_searched = false;
+        unmake_move(list, i);
+        root_nodes[i] = nodes - nodes_before + 1;
+        if (stop_search) return best;
+
+        if (score > alpha) {
+            best = move;
+            root_best_index = i;
+            root_score = score;
+            alpha = score;
+            copy_root_pv(move);
+            if (score >= beta) return best;
+            if (post_thinking && iteration_depth >= 2) print_thinking(score);
+        }
+        first = false;
+    }
+
+    if (none_searched) {
+        if (!pondering) {
+            if (forced_capture_variant())
+                game_result = side_to_move == WHITE ? RESULT_WHITE_MATES : RESULT_BLACK_MATES;
+            else if (in_check())
+                game_result = side_to_move == WHITE ? RESULT_BLACK_MATES : RESULT_WHITE_MATES;
+            else
+                game_result = RESULT_DRAW;
+        }
+        return best;
+    }
+    if (!pondering && fifty_counter > 100) {
+        game_result = RESULT_FIFTY_MOVES;
+        pv_length[1] = 0;
+        root_score = 0;
+        return NO_MOVE;
+    }
+    return best;
+}
 
 }  // namespace tarvo
