@@ -344,7 +344,7 @@ Move decide_move() {
                 if (pondering)
                     t = 999999;
                 else if (fixed_move_time)
-                    t = fixed_move_time;
+                    t = play_style == STYLE_STRONG ? strong_fixed_limit(fixed_move_time) : fixed_move_time;
                 else if (go_fast)
                     t = std::min(play_style == STYLE_STRONG ? strong_allot_time() : allot_time(), 40);
                 else

@@ -13,4 +13,10 @@ namespace tarvo {
 // iteration.
 bool strong_iterate(Move& chosen);
 
+// The factor on the target time after an iteration: stable_iterations the
+// iterations in a row with the same best move, changes the decayed count of
+// best-move changes, score_drop how far the score fell below the best of the
+// earlier iterations, in a variant whose unit of score change is unit.
+double strong_time_scale(int stable_iterations, double changes, int score_drop, int unit);
+
 }  // namespace tarvo
