@@ -1,11 +1,13 @@
-// The search signature: fixed positions of every variant searched to a fixed
-// depth; prints the sum of the raw node counters ("Bench: N"). With
-// --expect FILE it compares the sum with the number in FILE and fails on a
-// difference, so that any change in search or evaluation shows at once.
+// The search signatures: fixed positions of every variant searched to a fixed
+// depth in each playing style; prints the sums of the raw node counters
+// ("Bench: N" for the classic style, "Bench strong: M"). With --expect FILE
+// it compares them with the numbers in FILE and fails on a difference, so
+// that any change in search or evaluation shows at once.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +50,31 @@ const BenchPosition POSITIONS[] = {
     {VARIANT_LOSERS, false, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", nullptr, 7},
 };
 
+// The sum of the raw node counters over the positions in the playing style.
+uint64_t run_positions(int style) {
+    play_style = style;
+    uint64_t total = 0;
+    for (const BenchPosition& p : POSITIONS) {
+        variant = p.variant;
+        giveaway_rules = p.giveaway;
+        select_piece_values(p.variant);
+        reset_game();
+        std::memset(moved_count, 0, sizeof moved_count);
+        load_fen(p.fen);
+        if (p.hands) parse_holdings(p.hands);
+        clear_game_record();
+        tt_clear();
+        std::memset(qhash_table, 0, static_cast<size_t>(tt_size) * sizeof(QHashEntry));
+        ecache_clear();
+        max_depth = p.depth;
+        game_result = RESULT_NONE;
+        decide_move();
+        ply = 0;
+        total += nodes;
+    }
+    return total;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,44 +97,42 @@ int main(int argc, char** argv) {
     fixed_move_time = 1000000000;
     computer_side = BLACK;
 
-    uint64_t total = 0;
     const auto start = std::chrono::steady_clock::now();
-    for (const BenchPosition& p : POSITIONS) {
-        variant = p.variant;
-        giveaway_rules = p.giveaway;
-        select_piece_values(p.variant);
-        reset_game();
-        std::memset(moved_count, 0, sizeof moved_count);
-        load_fen(p.fen);
-        if (p.hands) parse_holdings(p.hands);
-        clear_game_record();
-        tt_clear();
-        std::memset(qhash_table, 0, static_cast<size_t>(tt_size) * sizeof(QHashEntry));
-        ecache_clear();
-        max_depth = p.depth;
-        game_result = RESULT_NONE;
-        decide_move();
-        ply = 0;
-        total += nodes;
-    }
+    const uint64_t total = run_positions(STYLE_CLASSIC);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto strong_start = std::chrono::steady_clock::now();
+    const uint64_t strong_total = run_positions(STYLE_STRONG);
+    const double strong_seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - strong_start).count();
+    play_style = STYLE_CLASSIC;
 
     std::fflush(stdout);
     dup2(saved_stdout, 1);
     std::printf("Bench: %llu\n", static_cast<unsigned long long>(total));
+    std::printf("Bench strong: %llu\n", static_cast<unsigned long long>(strong_total));
     std::fflush(stdout);
-    std::fprintf(stderr, "%.2f s, %.0f nodes per second\n", seconds, seconds > 0 ? 3.0 * total / seconds : 0.0);
+    std::fprintf(stderr, "classic %.2f s, %.0f nodes per second; strong %.2f s, %.0f nodes per second\n", seconds,
+                 seconds > 0 ? 3.0 * total / seconds : 0.0, strong_seconds,
+                 strong_seconds > 0 ? 3.0 * strong_total / strong_seconds : 0.0);
     if (!expect_file) return 0;
-    unsigned long long expected = 0;
+    // The file holds the classic signature on its first line and the strong
+    // style's after "strong" on the second.
+    unsigned long long expected = 0, expected_strong = 0;
     std::FILE* f = std::fopen(expect_file, "r");
-    if (!f || std::fscanf(f, "%llu", &expected) != 1) {
-        std::printf("Cannot read the expected signature from %s\n", expect_file);
+    if (!f || std::fscanf(f, "%llu strong %llu", &expected, &expected_strong) != 2) {
+        std::printf("Cannot read the expected signatures from %s\n", expect_file);
+        if (f) std::fclose(f);
         return 2;
     }
     std::fclose(f);
+    int status = 0;
     if (expected != total) {
         std::printf("Signature changed: expected %llu\n", expected);
-        return 1;
+        status = 1;
     }
-    return 0;
+    if (expected_strong != strong_total) {
+        std::printf("Strong signature changed: expected %llu\n", expected_strong);
+        status = 1;
+    }
+    return status;
 }
