@@ -43,6 +43,10 @@ char pv_text[THINKING_TEXT_SIZE];
 int completed_score;
 int completed_index;
 
+namespace {
+
+// pv_text from row 1 of the principal variation and its table
+// continuation; a move that would not fit ends the text.
 void rebuild_pv_text() {
     pv_text[0] = '\0';
     Move line[MAX_PLY];
@@ -69,6 +73,22 @@ void rebuild_pv_text() {
         unmake_move(line, made);
     }
 }
+
+}  // namespace
+
+void accept_iteration(const Move& m, Move& chosen, int& accepted_score, int& accepted_index) {
+    chosen = m;
+    accepted_score = root_score;
+    accepted_index = root_best_index;
+    rebuild_pv_text();
+    if (!stop_search) {
+        completed_depth = iteration_depth;
+        completed_score = root_score;
+        completed_index = root_best_index;
+    }
+    if (iteration_depth >= 2) print_thinking(root_score);
+}
+
 
 namespace {
 
@@ -157,16 +177,7 @@ bool iterate(Move& chosen) {
         if (!root_fail_low && !root_no_score) {
             v = root_score;
             if (v == -1000000) return false;
-            chosen = m;
-            accepted_score = root_score;
-            accepted_index = root_best_index;
-            rebuild_pv_text();
-            if (!stop_search) {
-                completed_depth = iteration_depth;
-                completed_score = root_score;
-                completed_index = root_best_index;
-            }
-            if (iteration_depth >= 2) print_thinking(root_score);
+            accept_iteration(m, chosen, accepted_score, accepted_index);
             if (v > 900000 && 1000000 - root_score < iteration_depth) break;
         }
         if (stop_search) break;

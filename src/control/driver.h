@@ -18,9 +18,11 @@ extern int completed_score;
 extern int completed_index;
 extern char pv_text[THINKING_TEXT_SIZE];
 
-// pv_text from row 1 of the principal variation and its table
-// continuation; a move that would not fit ends the text.
-void rebuild_pv_text();
+// An iteration whose score the decision takes, in either style: m becomes
+// the choice, its score and index are kept as the decision's result,
+// pv_text is rebuilt, an iteration searched to its end counts as completed
+// (for learning), and from depth 2 the thinking line is printed.
+void accept_iteration(const Move& m, Move& chosen, int& accepted_score, int& accepted_index);
 // Turns the current position into a move; NO_MOVE for none (an interrupted
 // ponder or analysis, or nothing to play). The caller sets ply = 0 after.
 Move decide_move();

@@ -106,16 +106,7 @@ bool strong_iterate(Move& chosen) {
             root_fail_low = 0;
             if (root_score == -1000000) return false;
             previous = root_score;
-            chosen = m;
-            accepted_score = root_score;
-            accepted_index = root_best_index;
-            rebuild_pv_text();
-            if (!stop_search) {
-                completed_depth = iteration_depth;
-                completed_score = root_score;
-                completed_index = root_best_index;
-            }
-            if (iteration_depth >= 2) print_thinking(root_score);
+            accept_iteration(m, chosen, accepted_score, accepted_index);
             if (previous > MATE_BOUND && 1000000 - previous < iteration_depth) break;
 
             // How settled the search is: the same move for several

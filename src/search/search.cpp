@@ -82,6 +82,17 @@ void update_pv(const Move& move) {
     pv_length[ply] = pv_length[ply + 1];
 }
 
+bool suicide_table_score(int* score) {
+    if (variant != VARIANT_SUICIDE || !egtb_available || piece_count > 3 || !(is_capture(ply_move[ply]) || ply == 2))
+        return false;
+    ++egtb_probes;
+    const int result = egtb_probe(side_to_move == WHITE);
+    if (result == TB_UNKNOWN) return false;
+    ++egtb_hits;
+    *score = result > 0 ? result + TABLE_WIN_BASE : result < 0 ? result - TABLE_WIN_BASE : 0;
+    return true;
+}
+
 int search_node(int alpha, int beta, int depth) {
     // 1. Time and input.
     if ((nodes & 0x1FFF) == 0) time_test_hook();
@@ -93,16 +104,7 @@ int search_node(int alpha, int beta, int depth) {
 
     // 3. Suicide positions of three pieces or fewer are known exactly, looked
     // up after a capture (or just below the root).
-    if (variant == VARIANT_SUICIDE && egtb_available && piece_count <= 3 && (is_capture(ply_move[ply]) || ply == 2)) {
-        ++egtb_probes;
-        const int result = egtb_probe(side_to_move == WHITE);
-        if (result != TB_UNKNOWN) {
-            ++egtb_hits;
-            if (result > 0) return result + TABLE_WIN_BASE;
-            if (result < 0) return result - TABLE_WIN_BASE;
-            return 0;
-        }
-    }
+    if (int known; suicide_table_score(&known)) return known;
 
     // 4. Extensions.
     int extension = 0;

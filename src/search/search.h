@@ -45,6 +45,10 @@ extern uint32_t nodes, qnodes, null_tries, null_cuts, threat_ext_count, single_r
 // at once when stop_search becomes set (the caller discards it). Leaves the
 // position as it found it.
 int search_node(int alpha, int beta, int depth);
+// In suicide with three pieces or fewer, after a capture or just below the
+// root: true when the tables know the position, with its score (a win or
+// loss beyond TABLE_WIN_BASE, or 0) in *score. Counts the probe and the hit.
+bool suicide_table_score(int* score);
 // 1 when the position repeats: once earlier on the search line with the same
 // side to move, or twice in the game before the root.
 int is_repetition();

@@ -180,16 +180,7 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
     if (is_repetition()) return 0;
 
     // Suicide positions of three pieces or fewer are known exactly.
-    if (variant == VARIANT_SUICIDE && egtb_available && piece_count <= 3 && (is_capture(ply_move[ply]) || ply == 2)) {
-        ++egtb_probes;
-        const int result = egtb_probe(side_to_move == WHITE);
-        if (result != TB_UNKNOWN) {
-            ++egtb_hits;
-            if (result > 0) return result + TABLE_WIN_BASE;
-            if (result < 0) return result - TABLE_WIN_BASE;
-            return 0;
-        }
-    }
+    if (int known; suicide_table_score(&known)) return known;
 
     const bool pv_node = beta - alpha > 1;
     const int in_check_now = ply_in_check[ply];
