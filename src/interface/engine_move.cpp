@@ -96,6 +96,16 @@ bool think_step() {
         out("Game record full: no further moves are played.\n");
         return false;
     }
+    // The fifty-move draw is claimed on the engine's own turn, in the
+    // position the opponent's move left, and never along with a move: an
+    // interface may take the opponent's reply before it reads a claim sent
+    // after the engine's move, and judge it after a capture that has reset
+    // the count. A mate on the hundredth ply still counts as a mate.
+    if (fifty_counter >= 100 && board_game_result() == RESULT_NONE) {
+        game_result = RESULT_FIFTY_MOVES;
+        print_result_line(game_result);
+        return false;
+    }
     pondering = 0;
     decision_clock_start = process_clock_ms();
     const Move move = decide_move();
@@ -126,8 +136,6 @@ bool think_step() {
         game_result = over;
     else if (repetition_after_game_move() && repetition_is_claimable())
         game_result = RESULT_REPETITION;
-    else if (fifty_counter > 100)
-        game_result = RESULT_FIFTY_MOVES;
 
     print_statistics();
     // The move and a claim after it go out in one write: an interface that
