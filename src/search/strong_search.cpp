@@ -15,7 +15,6 @@
 #include "eval/evaluate.h"
 #include "search/gives_check.h"
 #include "search/ordering.h"
-#include "search/quiescence.h"
 #include "search/root_search.h"
 #include "search/search.h"
 #include "search/thinking.h"
@@ -36,6 +35,9 @@ constexpr int NO_EVAL = -MATE - 1;
 // Plies of compulsory captures played out past the horizon in losers.
 constexpr int FORCED_HORIZON_PLIES = 6;
 constexpr int PICKED = -2147483647 - 1;  // below every ordering score
+// A capture that leaves the quiescence score this far below alpha, even
+// with the captured piece's value, is not tried.
+constexpr int QUIESCENCE_DELTA = 200;
 
 // History by side, moving (or dropped) piece and target square; killers per
 // ply; the reply that refuted a move, by that move's piece and target.
@@ -173,6 +175,86 @@ void unmake_null(const NullUndo& u) {
     ep_square = u.ep;
 }
 
+// The quiescence search of the strong style: a side in check answers with
+// every legal move and cannot stand pat (so mates and lost pieces behind a
+// check are seen); otherwise it stands pat and tries the captures that do
+// not lose material and can reach alpha, and every promotion.
+int quiescence(int alpha, int beta) {
+    if ((nodes & 0x1FFF) == 0) time_test_hook();
+    if (stop_search) return 0;
+    pv_length[ply] = ply;
+    if (ply >= max_depth) return evaluate();
+    const int alpha0 = alpha;
+    int hash_move = -1;
+    const QHashProbe entry = qhash_probe();
+    if (entry.found) {
+        if (entry.bound == BOUND_EXACT) return entry.score;
+        if (entry.bound == BOUND_LOWER && entry.score >= beta) return entry.score;
+        if (entry.bound == BOUND_UPPER && entry.score <= alpha) return entry.score;
+        if (entry.move_index >= 0 && entry.move_index < MAX_MOVES) hash_move = entry.move_index;
+    }
+    const int checked = is_attacked(own_king_square(), side_to_move ^ 1);
+    int best;
+    int stand_pat = 0;
+    if (checked) {
+        best = ply - MATE;
+    } else {
+        stand_pat = evaluate();
+        if (stand_pat >= beta) {
+            qhash_store(stand_pat, BOUND_LOWER, -1);
+            return stand_pat;
+        }
+        if (stand_pat > alpha) alpha = stand_pat;
+        best = stand_pat;
+    }
+
+    Move* const list = ply_moves[ply];
+    int* const scores = ply_scores[ply];
+    int* const exchange = ply_exchange[ply];
+    captures_only = checked ? 0 : 1;
+    generate_moves(list);
+    captures_only = 0;
+    const int n = move_count;
+    if (hash_move >= n) hash_move = -1;
+    score_moves(list, scores, exchange, n, hash_move);
+    int best_index = -1;
+    for (int i, order; (i = pick_next(scores, n, &order)) >= 0;) {
+        const Move move = list[i];
+        if (!checked && i != hash_move) {
+            const bool promotion = move.from && move.promoted;
+            if (!promotion) {
+                if (exchange[i] < 0) continue;
+                if (stand_pat + value_of(move.captured) + QUIESCENCE_DELTA <= alpha) continue;
+            }
+        }
+        make_move(list, i);
+        if (!move_was_legal(list, i, checked)) {
+            unmake_move(list, i);
+            continue;
+        }
+        ply_move[ply] = move;
+        ++nodes;
+        ++qnodes;
+        const int score = -quiescence(-beta, -alpha);
+        unmake_move(list, i);
+        if (stop_search) return 0;
+        if (score > best) {
+            best = score;
+            if (score > alpha) {
+                best_index = i;
+                if (score >= beta) {
+                    qhash_store(score, BOUND_LOWER, i);
+                    return score;
+                }
+                alpha = score;
+                update_pv(move);
+            }
+        }
+    }
+    qhash_store(best, best_index >= 0 && best > alpha0 ? BOUND_EXACT : BOUND_UPPER, best_index);
+    return best;
+}
+
 int pvs(int alpha, int beta, int depth, bool null_ok) {
     if ((nodes & 0x1FFF) == 0) time_test_hook();
     if (stop_search) return 0;
@@ -227,10 +309,7 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
                 return losers_score(eval_losers());
             }
         } else {
-            captures_only = 1;
-            const int r = quiescence_search(alpha, beta, max_depth);
-            captures_only = 0;
-            return r;
+            return quiescence(alpha, beta);
         }
     }
 
