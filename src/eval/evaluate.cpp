@@ -8,6 +8,7 @@
 #include "eval/eval_crazyhouse.h"
 #include "eval/eval_normal.h"
 #include "eval/eval_suicide_losers.h"
+#include "eval/strong_eval.h"
 
 namespace tarvo {
 
@@ -27,6 +28,7 @@ struct InstallHandsHook {
 int evaluate() {
     switch (variant) {
         case VARIANT_NORMAL:
+            if (play_style == STYLE_STRONG) return strong_eval_normal();
             if (game_phase == PHASE_OPENING) return eval_opening();
             if (game_phase == PHASE_ENDGAME) return eval_endgame();
             return eval_middlegame();

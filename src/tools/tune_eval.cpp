@@ -1,0 +1,257 @@
+// tarvo_tune: fits the strong evaluation's weights to the results of played
+// games (quiet positions, squared error of a logistic of the score).
+//
+// usage: tarvo_tune GAMES.pgn ...   prints the tuned table on standard output
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/attacks.h"
+#include "board/make_move.h"
+#include "board/move_gen.h"
+#include "board/notation.h"
+#include "board/position.h"
+#include "board/setup.h"
+#include "core/output.h"
+#include "eval/strong_eval.h"
+
+namespace tarvo {
+namespace {
+
+// Plies of each game left out: the book and the first moves out of it say
+// little about who wins.
+constexpr int SKIP_PLIES = 16;
+constexpr int QUIET_DEPTH = 8;
+// Cost per squared centipawn of a weight's distance from its hand-set value:
+// a few hundred games cannot support large moves, and without it noise would
+// turn terms like the doubled-pawn penalty into bonuses.
+constexpr double PRIOR_COST = 2e-7;
+
+int start_weights[W_COUNT];
+
+struct TunePosition {
+    signed char code[64];
+    signed char side;
+    float result;  // white's score in the game: 1, 0.5 or 0
+};
+
+std::vector<TunePosition> positions;
+
+void restore(const TunePosition& p) {
+    set_empty_board();
+    for (int i = 0; i < 64; ++i) board[square_of(i % 8, i / 8)] = p.code[i];
+    side_to_move = p.side;
+    rebuild_piece_list();
+    locate_kings();
+}
+
+int capture_search(int alpha, int beta, int depth) {
+    const int stand = strong_eval_normal();
+    if (depth == 0 || stand >= beta) return stand;
+    if (stand > alpha) alpha = stand;
+    Move list[MAX_MOVES];
+    generate_moves(list);
+    const int n = move_count;
+    if (king_capture_found) return MATE;
+    for (int i = 0; i < n; ++i) {
+        if (list[i].captured == EMPTY) continue;
+        make_move(list, i);
+        if (move_was_legal(list, i, 1)) {
+            const int score = -capture_search(-beta, -alpha, depth - 1);
+            if (score > alpha) alpha = score;
+        }
+        unmake_move(list, i);
+        if (alpha >= beta) break;
+    }
+    return alpha;
+}
+
+// Plays the SAN text of one move; false when no legal move has that text.
+bool play_san(const char* san) {
+    char want[16];
+    std::snprintf(want, sizeof want, "%s", san);
+    for (char* c = want; *c; ++c)
+        if (*c == '+' || *c == '#' || *c == '!' || *c == '?') *c = 0;
+    Move list[MAX_MOVES];
+    generate_moves(list);
+    const int n = move_count;
+    for (int i = 0; i < n; ++i) {
+        char text[MOVE_TEXT_SIZE + 4];
+        format_move_san(list[i], text);
+        for (char* c = text; *c; ++c)
+            if (*c == '+' || *c == '#') *c = 0;
+        if (std::strcmp(text, want) != 0) continue;
+        make_move(list, i);
+        // The game record is not kept: each move starts a fresh search stack.
+        ply = 0;
+        return true;
+    }
+    return false;
+}
+
+void record_position(float result) {
+    if (in_check()) return;
+    const int stand = strong_eval_normal();
+    if (capture_search(-MATE, MATE, QUIET_DEPTH) != stand) return;
+    TunePosition p;
+    for (int i = 0; i < 64; ++i) p.code[i] = static_cast<signed char>(board[square_of(i % 8, i / 8)]);
+    p.side = static_cast<signed char>(side_to_move);
+    p.result = result;
+    positions.push_back(p);
+}
+
+// One game's movetext: tokens apart from move numbers, comments, variations,
+// annotations and the result.
+void read_movetext(const std::string& text, float result) {
+    reset_game();
+    compute_hashes();
+    int played = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '{' || c == '(') {
+            const char close = c == '{' ? '}' : ')';
+            while (i < text.size() && text[i] != close) ++i;
+            ++i;
+            continue;
+        }
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < text.size() && !std::strchr(" \n\r\t{(", text[j])) ++j;
+        std::string token = text.substr(i, j - i);
+        i = j;
+        size_t dot = token.find_last_of('.');
+        if (dot != std::string::npos) token = token.substr(dot + 1);
+        if (token.empty() || token[0] == '$' || token == "*" || token == "1-0" || token == "0-1" ||
+            token == "1/2-1/2" || (token[0] >= '0' && token[0] <= '9'))
+            continue;
+        if (played >= SKIP_PLIES) record_position(result);
+        if (!play_san(token.c_str())) return;
+        ++played;
+    }
+}
+
+void read_pgn(const char* path) {
+    std::FILE* f = std::fopen(path, "r");
+    if (!f) {
+        out("cannot read %s\n", path);
+        return;
+    }
+    std::string movetext;
+    float result = -1;
+    bool usable = true;
+    char line[4096];
+    auto finish = [&]() {
+        if (usable && result >= 0 && !movetext.empty()) read_movetext(movetext, result);
+        movetext.clear();
+        result = -1;
+        usable = true;
+    };
+    while (std::fgets(line, sizeof line, f)) {
+        if (line[0] == '[') {
+            if (!std::strncmp(line, "[Event ", 7)) finish();
+            if (!std::strncmp(line, "[Result \"1-0\"", 13)) result = 1;
+            if (!std::strncmp(line, "[Result \"0-1\"", 13)) result = 0;
+            if (!std::strncmp(line, "[Result \"1/2-1/2\"", 17)) result = 0.5f;
+            if (!std::strncmp(line, "[FEN ", 5) || !std::strncmp(line, "[SetUp ", 7)) usable = false;
+            if (!std::strncmp(line, "[Variant ", 9) && std::strncmp(line, "[Variant \"normal\"", 17)) usable = false;
+            continue;
+        }
+        movetext += line;
+    }
+    finish();
+    std::fclose(f);
+}
+
+double white_score(const TunePosition& p) {
+    restore(p);
+    const int e = strong_eval_normal();
+    return p.side == WHITE ? e : -e;
+}
+
+double error_of(double k) {
+    double sum = 0;
+    for (const TunePosition& p : positions) {
+        const double expected = 1.0 / (1.0 + std::pow(10.0, -k * white_score(p) / 400.0));
+        sum += (p.result - expected) * (p.result - expected);
+    }
+    double prior = 0;
+    for (int w = 0; w < W_COUNT; ++w) {
+        const double d = strong_weights[w] - start_weights[w];
+        prior += d * d;
+    }
+    return sum / static_cast<double>(positions.size()) + PRIOR_COST * prior;
+}
+
+// The scaling of scores that fits the results best at the starting weights.
+double fit_k() {
+    double best_k = 1, best = error_of(best_k);
+    for (double step = 0.5; step > 0.01; step /= 2)
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (double k : {best_k - step, best_k + step}) {
+                if (k <= 0) continue;
+                const double e = error_of(k);
+                if (e < best) {
+                    best = e;
+                    best_k = k;
+                    moved = true;
+                }
+            }
+        }
+    return best_k;
+}
+
+// Coordinate search: each weight moves by the step while the error falls.
+void tune(double k, int passes) {
+    double best = error_of(k);
+    out("start error %.6f over %zu positions, K %.3f\n", best, positions.size(), k);
+    for (int step : {8, 4, 2, 1}) {
+        for (int pass = 0; pass < passes; ++pass) {
+            int improved = 0;
+            for (int w = 0; w < W_COUNT; ++w) {
+                for (int dir : {1, -1}) {
+                    strong_weights[w] += dir * step;
+                    const double e = error_of(k);
+                    if (e < best) {
+                        best = e;
+                        ++improved;
+                        break;
+                    }
+                    strong_weights[w] -= dir * step;
+                }
+            }
+            out("step %d pass %d: error %.6f, %d weights moved\n", step, pass + 1, best, improved);
+            if (!improved) break;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tarvo
+
+int main(int argc, char** argv) {
+    using namespace tarvo;
+    init_hash_keys();
+    variant = VARIANT_NORMAL;
+    select_piece_values(VARIANT_NORMAL);
+    std::memcpy(start_weights, strong_weights, sizeof start_weights);
+    for (int i = 1; i < argc; ++i) read_pgn(argv[i]);
+    if (positions.empty()) {
+        out("no positions\n");
+        return 1;
+    }
+    const char* passes_text = std::getenv("TUNE_PASSES");
+    const double k = fit_k();
+    tune(k, passes_text ? std::atoi(passes_text) : 3);
+    for (int w = 0; w < W_COUNT; ++w) out("%-22s %d\n", strong_weight_names[w], strong_weights[w]);
+    out("{");
+    for (int w = 0; w < W_COUNT; ++w) out("%d%s", strong_weights[w], w + 1 < W_COUNT ? ", " : "}\n");
+    return 0;
+}

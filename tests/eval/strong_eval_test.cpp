@@ -1,0 +1,104 @@
+// The strong style's normal-chess evaluation: colour symmetry, orderings a
+// player would never doubt, drawish scaling, and the dispatch of evaluate()
+// by style.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <string>
+
+#include "core/settings.h"
+#include "eval/eval_normal.h"
+#include "eval/strong_eval.h"
+#include "support/eval_fixture.h"
+
+namespace tarvo::test {
+namespace {
+
+// The same position with the colours exchanged and the board turned over.
+std::string mirror_fen(const std::string& fen) {
+    std::string placement = fen.substr(0, fen.find(' '));
+    std::string rest = fen.substr(fen.find(' ') + 1);
+    std::string ranks[8];
+    int r = 0;
+    for (char c : placement) {
+        if (c == '/')
+            ++r;
+        else
+            ranks[r] += std::isupper(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c))
+                                                                    : static_cast<char>(std::toupper(c));
+    }
+    std::string out;
+    for (int i = 7; i >= 0; --i) out += ranks[i] + (i ? "/" : "");
+    const char side = rest[0] == 'w' ? 'b' : 'w';
+    return out + " " + side + " - - 0 1";
+}
+
+int strong_score(const std::string& fen) {
+    setup(fen.c_str());
+    return strong_eval_normal();
+}
+
+TEST(StrongEval, ColourMirroredTwinScoresTheSame) {
+    const char* const fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 8",
+        "2r3k1/5ppp/p3p3/1p1nP3/3P4/P4N2/1P3PPP/2R3K1 b - - 0 25",
+        "8/2k5/1p6/1P1K4/8/8/6P1/8 w - - 0 50",
+        "r4rk1/1b3ppp/pq2p3/1p1nP1N1/3P4/1Q6/PP3PPP/R3R1K1 w - - 0 20",
+        "8/8/4k3/8/2B5/5b2/3K4/8 w - - 0 60",
+    };
+    for (const char* fen : fens) {
+        const int score = strong_score(fen);
+        EXPECT_EQ(strong_score(mirror_fen(fen)), score) << fen;
+    }
+}
+
+TEST(StrongEval, ClearOrderings) {
+    // An extra queen in the start position.
+    EXPECT_GT(strong_score("rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), 700);
+    // A passed pawn on the seventh is worth more than one on the third.
+    EXPECT_GT(strong_score("8/P5k1/8/8/8/8/8/6K1 w - - 0 1"), strong_score("8/6k1/8/8/8/P7/8/6K1 w - - 0 1") + 100);
+    // In an ending the pawn's own king near it and the enemy king far away count.
+    EXPECT_GT(strong_score("8/8/8/1P6/1K6/8/8/6k1 w - - 0 1"), strong_score("8/1k6/8/1P6/8/8/8/6K1 w - - 0 1"));
+    // The bishop pair against bishop and knight, all else equal.
+    EXPECT_GT(strong_score("4k3/pppn1ppp/4b3/8/8/4B3/PPPB1PPP/4K3 w - - 0 1"),
+              strong_score("4k3/pppb1ppp/4b3/8/8/4B3/PPPN1PPP/4K3 w - - 0 1"));
+}
+
+TEST(StrongEval, MaterialThatCannotWinScoresNearZero) {
+    const char* const fens[] = {
+        "8/8/4k3/8/8/3NK3/8/8 w - - 0 1",   // knight
+        "8/8/4k3/8/8/3BK3/8/8 b - - 0 1",   // bishop
+        "8/8/4k3/8/8/2NNK3/8/8 w - - 0 1",  // two knights
+    };
+    for (const char* fen : fens) EXPECT_LE(std::abs(strong_score(fen)), 40) << fen;
+    // A rook against a knight is scaled down, a rook alone is not.
+    EXPECT_LT(strong_score("8/8/4k3/3n4/8/3RK3/8/8 w - - 0 1"), 150);
+    EXPECT_GT(strong_score("8/8/4k3/8/8/3RK3/8/8 w - - 0 1"), 400);
+    // Bishops of opposite colours halve a pawn up.
+    const int opposite = strong_score("4k3/5p2/8/6b1/2B2P2/8/5PP1/6K1 w - - 0 1");
+    const int same = strong_score("4k3/5p2/6b1/8/2B2P2/8/5PP1/6K1 w - - 0 1");
+    EXPECT_LT(opposite, same * 3 / 4);
+}
+
+TEST(StrongEval, EvaluateDispatchesByStyle) {
+    prepare_eval();
+    const char* fen = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 8";
+    setup(fen);
+    const int saved_style = play_style, saved_phase = game_phase;
+    int (*const classic[3])() = {eval_opening, eval_middlegame, eval_endgame};
+    play_style = STYLE_CLASSIC;
+    for (int phase = PHASE_OPENING; phase <= PHASE_ENDGAME; ++phase) {
+        game_phase = phase;
+        ecache_clear();
+        EXPECT_EQ(evaluate(), fresh_score(classic[phase])) << "phase " << phase;
+    }
+    play_style = STYLE_STRONG;
+    EXPECT_EQ(evaluate(), strong_eval_normal());
+    play_style = saved_style;
+    game_phase = saved_phase;
+}
+
+}  // namespace
+}  // namespace tarvo::test
