@@ -20,7 +20,10 @@ Prints engine 1's wins, draws and losses, its score, an Elo estimate with
 a 95 % interval, and every abnormal ending with the engine it is blamed on:
 an illegal move, a false illegal-move claim, a false win or draw claim, a
 loss on time, a crash or hang, an unfinished or missing game, and XBoard
-stopped by its time bound or complaining. The merged games go to
+stopped by its time bound or complaining. A checkmated side's claim of the
+win in losers, which XBoard takes for a false claim and scores for the
+mating side, is no engine fault: it is listed apart, as an interface
+disagreement (the game keeps XBoard's result). The merged games go to
 OUTDIR/games.pgn, numbered through all instances.
 
 Exit status 0 when every game was played and none ended abnormally, 1
@@ -31,6 +34,10 @@ import math
 import os
 import re
 import sys
+
+sys.dont_write_bytecode = True     # nothing is written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import self_play_report as debug_games  # noqa: E402  (the debug-log reader and the final position)
 
 # Endings that mean something went wrong, by what XBoard's comment says; the
 # first match wins. Mates, resignations, adjudicated draws and claims XBoard
@@ -159,6 +166,19 @@ def classify(result, comment):
     return "unfinished" if result not in ("1-0", "0-1", "1/2-1/2") else None
 
 
+def losers_mate(variant, comment, game):
+    """Whether a false win claim is a losers checkmate: the side to move is
+    checkmated and claimed the win its rules give it, which XBoard's losers
+    scores for the mating side. game: the debug log's game (its set-up
+    position and coordinate moves), or None."""
+    m = re.match(r"False win claim: '(White|Black) Mates'$", comment)
+    if variant != "losers" or not m or game is None:
+        return False
+    pos = debug_games.Position(game.fen, game.moves)
+    side = "white" if pos.white else "black"
+    return pos.valid and m.group(1).lower() == side and pos.checkmated()
+
+
 def blame(kind, result, comment, e1_white):
     """'engine 1', 'engine 2' or 'unknown': the engine a crash or hang
     comment names, else the one that lost."""
@@ -200,6 +220,7 @@ class Match:
         self.merged = []                        # PGN text of the games, renumbered
         self.unsaved = 0                        # games recovered from debug logs
         self.endings = collections.Counter()    # how the finished games ended
+        self.disagreements = []                 # (where, text): losers checkmates
 
 
 def collect(outdir):
@@ -212,6 +233,7 @@ def collect(outdir):
         asked = int(slurp(os.path.join(idir, "asked")).strip() or 0)
         match.asked += asked
         debug = read_debug(slurp(os.path.join(idir, "debug.log")))
+        logged = {g.number: g for g in debug_games.read_debug(os.path.join(idir, "debug.log"), inst)[0]}
         pgn = {}
         for tags, tag_lines, moves in read_pgn(slurp(os.path.join(idir, "games.pgn"))):
             rnd = tags.get("Round", "")
@@ -245,6 +267,10 @@ def collect(outdir):
                 match.counts[outcome] += 1
                 match.endings[re.sub(r"^Xboard adjudication: ", "", comment) or result] += 1
             kind = classify(result, comment)
+            if kind == "false claim" and rnd in pgn and \
+                    losers_mate(pgn[rnd][0].get("Variant", "normal"), comment, logged.get(rnd)):
+                match.disagreements.append((where, "%s {%s}" % (result, comment)))
+                kind = None
             if kind:
                 who = blame(kind, result, comment, e1_white)
                 if kind == "crash" or kind == "hang":
@@ -301,6 +327,11 @@ def report(match, out=None):
     for where, kind, who, text in match.abnormal:
         out.write("  %s: %s, %s%s\n" % (where, kind, "no engine blamed" if who == "unknown" else
                                        "blamed on " + who, ": " + text if text else ""))
+    if match.disagreements:
+        out.write("interface disagreements, not engine faults: %d losers checkmates XBoard scored for "
+                  "the mating side (the rules give the mated side the win)\n" % len(match.disagreements))
+        for where, text in match.disagreements:
+            out.write("  %s: %s\n" % (where, text))
     return len(match.abnormal)
 
 

@@ -83,10 +83,12 @@ class Endings(unittest.TestCase):
         self.assertEqual(rep.blame("unfinished", "*", "", True), "unknown")
 
 
-def pgn_game(rnd, white, black, result, comment, moves="1. e4 e5 2. Nf3 Nc6"):
+def pgn_game(rnd, white, black, result, comment, moves="1. e4 e5 2. Nf3 Nc6", variant=None):
     return ('[Event "Computer Chess Game"]\n[Site "vm"]\n[Date "2026.12.25"]\n'
-            '[Round "%d"]\n[White "%s"]\n[Black "%s"]\n[Result "%s"]\n[TimeControl "10+0"]\n\n'
-            '%s {+0.31/9 0.5}\n{%s} %s\n\n' % (rnd, white, black, result, moves, comment, result))
+            '[Round "%d"]\n[White "%s"]\n[Black "%s"]\n[Result "%s"]\n[TimeControl "10+0"]\n%s\n'
+            '%s {+0.31/9 0.5}\n{%s} %s\n\n' % (rnd, white, black, result,
+                                                 '[Variant "%s"]\n' % variant if variant else "",
+                                                 moves, comment, result))
 
 
 def instance(root, name, asked, games, debug="", guard="", status=0,
@@ -174,6 +176,35 @@ class Folders(unittest.TestCase):
         # the saved games, renumbered through the instances
         self.assertEqual([ln for ln in merged.splitlines() if ln.startswith("[Round")],
                          ['[Round "%d"]' % r for r in (1, 2, 3, 4, 5, 7, 8)])
+
+    def test_losers_checkmate_claims_are_disagreements(self):
+        # Fool's mate in losers: white, checkmated, has won by the rules and
+        # claims it; XBoard scores the mate for black and calls the claim
+        # false. The same claim where white is not mated stays a fault.
+        mate = ["f2f3", "e7e5", "g2g4", "d8h4"]
+        not_mate = ["f2f3", "e7e5", "g2g4", "d8g5"]
+
+        def log(moves, comment):
+            lines = ["New game (%d): A-B (w)" % (1 if moves is mate else 2)]
+            for i, mv in enumerate(moves):
+                mover, other = ("first", "second") if i % 2 == 0 else ("second", "first")
+                lines += ["%d <%s : move %s" % (i, mover, mv), "%d >%s : %s" % (i, other, mv)]
+            lines.append("9 >first : result 0-1 {%s}" % comment)
+            return "\n".join(lines) + "\n"
+
+        claim = "False win claim: 'White Mates'"
+
+        def build(root):
+            instance(root, "01", 2, [
+                pgn_game(1, "A", "B", "0-1", claim, "1. f3 e5 2. g4 Qh4#", "losers"),
+                pgn_game(2, "B", "A", "0-1", claim, "1. f3 e5 2. g4 Qg5", "losers"),
+            ], debug=log(mate, claim) + log(not_mate, claim))
+        rc, text, _ = self.run_report(build)
+        self.assertIn("abnormal endings: 1 (engine 1: 0, engine 2: 1, unknown: 0)", text)
+        self.assertIn("game 2 (01 round 2): false claim, blamed on engine 2", text)
+        self.assertIn("interface disagreements, not engine faults: 1 losers checkmates", text)
+        self.assertIn("  game 1 (01 round 1): 0-1 {%s}" % claim, text)
+        self.assertEqual(rc, 1, text)
 
 
 if __name__ == "__main__":
