@@ -76,6 +76,27 @@ int is_repetition() {
     return 0;
 }
 
+NullUndo make_null() {
+    const NullUndo u{ep_square, fifty_counter};
+    ep_square = 0;
+    side_to_move ^= 1;
+    ++ply;
+    hash ^= NULL_MOVE_KEY;
+    ++fifty_counter;
+    ply_in_check[ply] = 0;
+    ply_move[ply] = NULL_MOVE_RECORD;
+    game_hashes[game_ply + ply - 1] = hash;
+    return u;
+}
+
+void unmake_null(const NullUndo& u) {
+    fifty_counter = u.fifty;
+    hash ^= NULL_MOVE_KEY;
+    --ply;
+    side_to_move ^= 1;
+    ep_square = u.ep;
+}
+
 void update_pv(const Move& move) {
     pv_table[ply][ply] = move;
     for (int q = ply + 1; q < pv_length[ply + 1]; ++q) pv_table[ply][q] = pv_table[ply + 1][q];
@@ -161,7 +182,6 @@ int search_node(int alpha, int beta, int depth) {
     // 7.
     int best = -MATE;
     int best_index = -1;
-    const int saved_ep = ep_square;
     int legal_count = 0;
     bool no_legal_move = true;
     bool first = true;
@@ -200,22 +220,10 @@ int search_node(int alpha, int beta, int depth) {
         variant != VARIANT_SUICIDE && !(variant == VARIANT_LOSERS && n > 0 && is_capture(list[0])) &&
         beta < MATE_BOUND && beta > -MATE_BOUND) {
         null_tried = true;
-        const int saved_fifty = fifty_counter;
-        ep_square = 0;
-        side_to_move ^= 1;
-        ++ply;
-        hash ^= NULL_MOVE_KEY;
-        ++fifty_counter;
-        ply_in_check[ply] = 0;
-        ply_move[ply] = NULL_MOVE_RECORD;
-        game_hashes[game_ply + ply - 1] = hash;
+        const NullUndo undo = make_null();
         const int d = hands_variant() ? (depth > 3 ? depth - 3 : depth - 2) : depth - 4;
         const int score = -search_node(-beta, -beta + 1, d);
-        fifty_counter = saved_fifty;
-        hash ^= NULL_MOVE_KEY;
-        --ply;
-        side_to_move ^= 1;
-        ep_square = saved_ep;
+        unmake_null(undo);
         if (stop_search) return 0;
         ++null_tries;
         if (score >= beta) {

@@ -57,4 +57,13 @@ void clear_search_counters();
 // Copies the principal variation of ply + 1 behind move at ply.
 void update_pv(const Move& move);
 
+// The null move: the side to move passes (no en-passant square, one more
+// ply on the fifty-move count, the position's hash recorded for the
+// repetition test); unmake_null takes it back from what make_null kept.
+struct NullUndo {
+    int ep, fifty;
+};
+NullUndo make_null();
+void unmake_null(const NullUndo& u);
+
 }  // namespace tarvo

@@ -151,30 +151,6 @@ int pick_next(int* scores, int n, int* taken) {
     return best;
 }
 
-// The null move and its undoing, as the classic search plays it.
-struct NullUndo {
-    int ep, fifty;
-};
-NullUndo make_null() {
-    const NullUndo u{ep_square, fifty_counter};
-    ep_square = 0;
-    side_to_move ^= 1;
-    ++ply;
-    hash ^= NULL_MOVE_KEY;
-    ++fifty_counter;
-    ply_in_check[ply] = 0;
-    ply_move[ply] = NULL_MOVE_RECORD;
-    game_hashes[game_ply + ply - 1] = hash;
-    return u;
-}
-void unmake_null(const NullUndo& u) {
-    fifty_counter = u.fifty;
-    hash ^= NULL_MOVE_KEY;
-    --ply;
-    side_to_move ^= 1;
-    ep_square = u.ep;
-}
-
 // The quiescence search of the strong style: a side in check answers with
 // every legal move and cannot stand pat (so mates and lost pieces behind a
 // check are seen); otherwise it stands pat and tries the captures that do
