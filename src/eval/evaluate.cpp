@@ -9,6 +9,9 @@
 #include "eval/eval_normal.h"
 #include "eval/eval_suicide_losers.h"
 #include "eval/strong_eval.h"
+#include "eval/strong_eval_crazyhouse.h"
+#include "eval/strong_eval_losers.h"
+#include "eval/strong_eval_suicide.h"
 
 namespace tarvo {
 
@@ -26,9 +29,16 @@ struct InstallHandsHook {
 }  // namespace
 
 int evaluate() {
+    if (play_style == STYLE_STRONG) {
+        switch (variant) {
+            case VARIANT_NORMAL: return strong_eval_normal();
+            case VARIANT_SUICIDE: return strong_eval_suicide();
+            case VARIANT_LOSERS: return strong_eval_losers();
+            default: return strong_eval_crazyhouse();
+        }
+    }
     switch (variant) {
         case VARIANT_NORMAL:
-            if (play_style == STYLE_STRONG) return strong_eval_normal();
             if (game_phase == PHASE_OPENING) return eval_opening();
             if (game_phase == PHASE_ENDGAME) return eval_endgame();
             return eval_middlegame();

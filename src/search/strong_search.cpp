@@ -11,7 +11,8 @@
 #include "core/decision_state.h"
 #include "core/interface_state.h"
 #include "core/output.h"
-#include "eval/eval_suicide_losers.h"
+#include "eval/strong_eval_losers.h"
+#include "eval/strong_eval_suicide.h"
 #include "eval/evaluate.h"
 #include "search/gives_check.h"
 #include "search/ordering.h"
@@ -267,7 +268,7 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
             // played out before the position is scored.
             if (variant == VARIANT_LOSERS && ply < max_depth && depth > -FORCED_HORIZON_PLIES) {
                 {
-                    const int r = eval_losers();
+                    const int r = strong_eval_losers();
                     if (r == MATE || r == -MATE) return losers_score(r);
                     captures_only = 1;
                     generate_moves(list);
@@ -281,8 +282,8 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
                 }
             }
             if (!forced_horizon) {
-                if (variant == VARIANT_SUICIDE) return eval_suicide();
-                return losers_score(eval_losers());
+                if (variant == VARIANT_SUICIDE) return strong_eval_suicide();
+                return losers_score(strong_eval_losers());
             }
         } else {
             return quiescence(alpha, beta);
@@ -314,7 +315,7 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
 
     // Losers: a decided position ends the line; a legal capture is compulsory.
     if (variant == VARIANT_LOSERS && !forced_horizon) {
-        const int r = eval_losers();
+        const int r = strong_eval_losers();
         if (r == MATE || r == -MATE) return losers_score(r);
         captures_only = 1;
         generate_moves(list);
@@ -335,7 +336,7 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
     // Static evaluation for the pruning; suicide's scores swing too far for it.
     const bool prunable = variant != VARIANT_SUICIDE && !in_check_now;
     int eval = NO_EVAL;
-    if (prunable) eval = variant == VARIANT_LOSERS ? eval_losers() : evaluate();
+    if (prunable) eval = variant == VARIANT_LOSERS ? strong_eval_losers() : evaluate();
     static_evals[ply] = eval;
     const bool improving = eval != NO_EVAL && ply >= 3 && static_evals[ply - 2] != NO_EVAL && eval > static_evals[ply - 2];
 
