@@ -138,19 +138,35 @@ void score_moves(const Move* list, int* scores, int* exchange, int n, int hash_i
     }
 }
 
-// The index of the highest score left (its score in *taken), which is then
-// marked as used; -1 when none is left.
-int pick_next(int* scores, int n, int* taken) {
-    int best = -1, best_score = 0;
-    for (int i = 0; i < n; ++i)
-        if (scores[i] > PICKED && (best < 0 || scores[i] > best_score)) {
-            best = i;
-            best_score = scores[i];
+// Hands out the moves of a list best score first, the lower index first
+// among equal scores. The indexes not yet handed out are kept apart, so
+// each pick scans only those.
+struct MovePicker {
+    int left[MAX_MOVES];
+    int count;
+    explicit MovePicker(int n) : count(n) {
+        for (int i = 0; i < n; ++i) left[i] = i;
+    }
+    // The index of the highest score left (its score in *taken), which is
+    // then marked as used; -1 when none is left.
+    int next(int* scores, int* taken) {
+        if (count == 0) return -1;
+        int at = 0;
+        int best = left[0], best_score = scores[best];
+        for (int k = 1; k < count; ++k) {
+            const int i = left[k], v = scores[i];
+            if (v > best_score || (v == best_score && i < best)) {
+                at = k;
+                best = i;
+                best_score = v;
+            }
         }
-    if (best >= 0) scores[best] = PICKED;
-    *taken = best_score;
-    return best;
-}
+        left[at] = left[--count];
+        scores[best] = PICKED;
+        *taken = best_score;
+        return best;
+    }
+};
 
 // The quiescence search of the strong style: a side in check answers with
 // every legal move and cannot stand pat (so mates and lost pieces behind a
@@ -195,7 +211,8 @@ int quiescence(int alpha, int beta) {
     if (hash_move >= n) hash_move = -1;
     score_moves(list, scores, exchange, n, hash_move);
     int best_index = -1;
-    for (int i, order; (i = pick_next(scores, n, &order)) >= 0;) {
+    MovePicker picker(n);
+    for (int i, order; (i = picker.next(scores, &order)) >= 0;) {
         const Move move = list[i];
         if (!checked && i != hash_move) {
             const bool promotion = move.from && move.promoted;
@@ -400,7 +417,8 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
     Move quiets[64];
     int quiet_pieces[64];
     int quiet_count = 0;
-    for (int i, order; (i = pick_next(scores, n, &order)) >= 0;) {
+    MovePicker picker(n);
+    for (int i, order; (i = picker.next(scores, &order)) >= 0;) {
         const Move move = list[i];
         const int piece = moving_piece(move);
         const bool capture = is_capture(move);
@@ -634,7 +652,8 @@ Move strong_root_search(int alpha, int beta, int depth) {
 
     const bool thinking_shown = post_thinking || xboard_mode == 0;
     int started = 0;
-    for (int i, order; (i = pick_next(scores, n, &order)) >= 0;) {
+    MovePicker picker(n);
+    for (int i, order; (i = picker.next(scores, &order)) >= 0;) {
         const Move move = list[i];
         (void)order;
         if (forced_capture_variant() && !exclusions_off && root_excluded[i]) continue;
