@@ -50,6 +50,19 @@ int static_evals[MAX_PLY];
 int reductions[64][64];
 bool reductions_ready = false;
 
+// Normal chess: the static scores of recent positions, by position key and
+// side to move, since re-searches and the quiescence search at the horizon
+// score the same positions again. The key alone is too short for a million
+// positions, so the kings and the number of pieces must match as well. The
+// score is kept doubled, the side in its low bit.
+constexpr int EVAL_CACHE_SIZE = 1 << 18;
+struct EvalCacheEntry {
+    uint32_t key;
+    uint32_t check;
+    int32_t side_score;
+};
+EvalCacheEntry eval_cache[EVAL_CACHE_SIZE];
+
 // The root list's node counts of the last iteration, for the decision
 // whose position the key names.
 unsigned root_nodes[MAX_MOVES];
@@ -176,7 +189,7 @@ int quiescence(int alpha, int beta) {
     if ((nodes & 0x1FFF) == 0) time_test_hook();
     if (stop_search) return 0;
     pv_length[ply] = ply;
-    if (ply >= max_depth) return evaluate();
+    if (ply >= max_depth) return strong_static_score();
     const int alpha0 = alpha;
     int hash_move = -1;
     const QHashProbe entry = qhash_probe();
@@ -192,7 +205,7 @@ int quiescence(int alpha, int beta) {
     if (checked) {
         best = ply - MATE;
     } else {
-        stand_pat = evaluate();
+        stand_pat = strong_static_score();
         if (stand_pat >= beta) {
             qhash_store(stand_pat, BOUND_LOWER, -1);
             return stand_pat;
@@ -353,7 +366,7 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
     // Static evaluation for the pruning; suicide's scores swing too far for it.
     const bool prunable = variant != VARIANT_SUICIDE && !in_check_now;
     int eval = NO_EVAL;
-    if (prunable) eval = variant == VARIANT_LOSERS ? strong_eval_losers() : evaluate();
+    if (prunable) eval = variant == VARIANT_LOSERS ? strong_eval_losers() : strong_static_score();
     static_evals[ply] = eval;
     const bool improving = eval != NO_EVAL && ply >= 3 && static_evals[ply - 2] != NO_EVAL && eval > static_evals[ply - 2];
 
@@ -569,6 +582,7 @@ void start_decision_if_new() {
     root_key_ply = game_ply;
     root_key_side = side_to_move;
     std::memset(root_nodes, 0, sizeof root_nodes);
+    std::memset(eval_cache, 0, sizeof eval_cache);
     for (auto& row : killers) row[0] = row[1] = NO_MOVE;
     for (auto& side : history_table)
         for (auto& piece : side)
@@ -576,6 +590,20 @@ void start_decision_if_new() {
 }
 
 }  // namespace
+
+int strong_static_score() {
+    if (variant != VARIANT_NORMAL) return evaluate();
+    EvalCacheEntry& e = eval_cache[hash & (EVAL_CACHE_SIZE - 1)];
+    const uint32_t check = static_cast<uint32_t>(white_king_square) | static_cast<uint32_t>(black_king_square) << 8 |
+                           static_cast<uint32_t>(piece_count) << 16;
+    if (e.key == hash && e.check == check && (e.side_score & 1) == side_to_move && e.side_score != 0)
+        return e.side_score >> 1;
+    const int score = evaluate();
+    e.key = hash;
+    e.check = check;
+    e.side_score = static_cast<int32_t>(score * 2 + side_to_move);
+    return score;
+}
 
 Move strong_root_search(int alpha, int beta, int depth) {
     if (!reductions_ready) init_reductions();

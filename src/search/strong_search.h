@@ -13,4 +13,9 @@ namespace tarvo {
 // move's index in root_best_index.
 Move strong_root_search(int alpha, int beta, int depth);
 
+// The static score of the position on the board for the side to move, as
+// evaluate() gives it; in normal chess kept for the positions seen since
+// the decision began.
+int strong_static_score();
+
 }  // namespace tarvo

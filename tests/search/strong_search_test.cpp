@@ -1,7 +1,8 @@
 // The strong style's root search: forced wins in every variant, the game ends
 // at the root, root exclusions, legal moves through whole games, the stop
-// request and the ply limit on deep lines.
+// request, the ply limit on deep lines, and the static scores it keeps.
 #include <cstring>
+#include <string>
 
 #include "board/attacks.h"
 #include "board/move_gen.h"
@@ -12,6 +13,7 @@
 #include "core/decision_state.h"
 #include "core/interface_state.h"
 #include "core/settings.h"
+#include "eval/evaluate.h"
 #include "search/root_search.h"
 #include "search/search.h"
 #include "search/strong_search.h"
@@ -246,6 +248,20 @@ TEST_F(StrongSearch, WholeGamesPlayOnlyAllowedMoves) {
             record_game_move(m, 0);
         }
         EXPECT_GT(played, 10) << "variant " << c.variant;
+    }
+}
+
+TEST_F(StrongSearch, StaticScoresAreTheEvaluationForTheSideToMove) {
+    // Normal chess keeps the static scores it has seen; a score kept for one
+    // side must not come back for the other side or another position, and
+    // scores of both signs come back unchanged.
+    play_style = STYLE_STRONG;
+    for (const char* placement : {"r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R",
+                                  "4k3/8/8/8/8/8/PPP5/QQQ1K3", "4k3/pppppppp/8/8/8/8/8/4K3"}) {
+        for (const char* side : {" w - -", " b - -", " w - -"}) {
+            setup((std::string(placement) + side).c_str());
+            for (int visit = 0; visit < 2; ++visit) EXPECT_EQ(strong_static_score(), evaluate()) << placement << side;
+        }
     }
 }
 
