@@ -129,7 +129,11 @@ void score_moves(const Move* list, int* scores, int* exchange, int n, int hash_i
         }
         const int piece = moving_piece(m);
         if (exchange_order && is_capture(m)) {
-            const int x = m.ep ? 0 : static_exchange(side_to_move, m.target, m.from);
+            int x = m.ep ? 0 : static_exchange(side_to_move, m.target, m.from);
+            // Normal chess: the exchange makes the taker go on recapturing to
+            // the end, but taking a piece worth at least the taker loses
+            // nothing when the taker stops after the first recapture.
+            if (variant == VARIANT_NORMAL && x < 0 && value_of(m.captured) >= value_of(piece)) x = 0;
             exchange[i] = x;
             const int mvv = value_of(m.captured) * 16 - value_of(piece) / 16;
             scores[i] = x >= 0 ? SCORE_GOOD_CAPTURE + mvv : SCORE_BAD_CAPTURE + x;

@@ -195,6 +195,19 @@ TEST_F(StrongSearch, GameEndsAtTheRoot) {
     EXPECT_GT(nodes, 0u);
 }
 
+TEST_F(StrongSearch, TheQuiescenceSearchSeesAPawnTakeADefendedPiece) {
+    // Black's pawn takes the knight, which the bishop and the rook defend:
+    // played to the end the exchanges lose black's queen, but black stops
+    // after the bishop's recapture a piece up. The white knight must go.
+    setup("6k1/4q3/3p4/4N3/8/8/1B6/4R1K1 w - - 0 1");
+    clear_game_record();
+    for (int depth : {1, 2}) {
+        tt_clear();
+        const Move move = iterate(depth);
+        EXPECT_EQ(text_of(move).substr(0, 2), "e5") << "depth " << depth << " " << text_of(move);
+    }
+}
+
 TEST_F(StrongSearch, ExcludedRootMovesAreSkipped) {
     // Suicide: e4e2 wins at once; excluded, another move comes back, and
     // with the exclusions switched off it is found again.
