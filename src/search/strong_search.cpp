@@ -33,7 +33,7 @@ constexpr int SCORE_KILLER = 1 << 27;
 constexpr int SCORE_COUNTER = 1 << 26;
 constexpr int SCORE_BAD_CAPTURE = -(1 << 20);
 constexpr int NO_EVAL = -MATE - 1;
-// Plies of compulsory captures played out past the horizon in losers.
+// Plies of compulsory captures played out past the horizon in losers and suicide.
 constexpr int FORCED_HORIZON_PLIES = 6;
 constexpr int PICKED = -2147483647 - 1;  // below every ordering score
 // A capture that leaves the quiescence score this far below alpha, even
@@ -313,6 +313,16 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
                         forced_horizon = move_was_legal(list, i, in_check_now);
                         unmake_move(list, i);
                     }
+                }
+            }
+            // Suicide: the same for a side that must capture, since a score
+            // taken while a capture is pending is worth little.
+            if (variant == VARIANT_SUICIDE && ply < max_depth && depth > -FORCED_HORIZON_PLIES) {
+                generate_moves(list);
+                if (move_count == 0) return MATE - ply;  // a side that cannot move has won
+                if (capture_found) {
+                    n = move_count;
+                    forced_horizon = true;
                 }
             }
             if (!forced_horizon) {

@@ -143,6 +143,19 @@ TEST_F(StrongSearch, ForcedWinsInEveryVariant) {
     }
 }
 
+TEST_F(StrongSearch, SuicideCapturesPastTheHorizonArePlayedOut) {
+    // One ply deep, the rook goes where the pawn on d3 must take it; the
+    // compulsory capture below the horizon leaves white without pieces, and
+    // a side that cannot move has won.
+    for (const bool giveaway : {false, true}) {
+        setup("8/p7/8/8/4R3/3p4/8/8 w - -", VARIANT_SUICIDE, nullptr, giveaway);
+        clear_game_record();
+        tt_clear();
+        EXPECT_EQ(text_of(iterate(1)), "e4e2");
+        EXPECT_EQ(root_score, MATE - 3);
+    }
+}
+
 TEST_F(StrongSearch, AnOnlyMoveThatLosesMaterialIsPlayed) {
     // In check from a defended knight, the queen's capture is the one legal
     // move; it loses the queen for the knight, but it is no mate.
