@@ -24,6 +24,8 @@
 #   -2, --dir2 DIR     of engine 2. Default: a fresh folder per instance and
 #                      engine holding a copy of books/*.opn, so Tarvo finds
 #                      its opening books and its learn files start empty
+#   --tables DIR       suicide endgame tables (a folder that buildegtb wrote),
+#                      linked as stb/ into every such fresh folder
 #   --options1 'A=B,C=D', --options2 '...'
 #                      engine options set through the protocol (XBoard's
 #                      -firstOptions/-secondOptions), e.g. 'Style=strong'
@@ -53,16 +55,16 @@ set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 books=$(cd "$here/../../books" && pwd)
 
-usage() { sed -n '7,50p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '7,52p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 die() { echo "match: $*" >&2; exit 2; }
 
-jobs_n=1 out="" dir1="" dir2="" opts1="" opts2="" odds1=1 odds2=1 mps=40 limit="" ping=30 extra=""
+jobs_n=1 out="" dir1="" dir2="" tables="" opts1="" opts2="" odds1=1 odds2=1 mps=40 limit="" ping=30 extra=""
 args=()
 while [ $# -gt 0 ]; do
     case $1 in
         -h | --help) usage ;;
         -j | --jobs | -o | --out | -1 | --dir1 | -2 | --dir2 | --options1 | --options2 | \
-        --odds1 | --odds2 | --mps | --timeout | --ping | --xboard)
+        --odds1 | --odds2 | --mps | --timeout | --ping | --xboard | --tables)
             [ $# -ge 2 ] || die "$1 needs a value"
             case $1 in
                 -j | --jobs) jobs_n=$2 ;;
@@ -77,6 +79,7 @@ while [ $# -gt 0 ]; do
                 --timeout) limit=$2 ;;
                 --ping) ping=$2 ;;
                 --xboard) extra=$2 ;;
+                --tables) tables=$2 ;;
             esac
             shift 2 ;;
         --) shift; args+=("$@"); break ;;
@@ -120,7 +123,7 @@ absprog() { # CMD -> CMD
 }
 e1=$(absprog "$e1") || exit 2
 e2=$(absprog "$e2") || exit 2
-for d in dir1 dir2; do
+for d in dir1 dir2 tables; do
     [ -z "${!d}" ] && continue
     p=$(cd "${!d}" 2>/dev/null && pwd) || die "no such folder: ${!d}"
     printf -v "$d" %s "$p"
@@ -155,8 +158,8 @@ run_instance() { # DIR N
     rm -rf "$dir"
     mkdir -p "$dir/home"
     echo "$n" > "$dir/asked"
-    if [ -z "$d1" ]; then d1=$dir/engine1; mkdir -p "$d1"; cp "$books"/*.opn "$d1"; fi
-    if [ -z "$d2" ]; then d2=$dir/engine2; mkdir -p "$d2"; cp "$books"/*.opn "$d2"; fi
+    if [ -z "$d1" ]; then d1=$dir/engine1; mkdir -p "$d1"; cp "$books"/*.opn "$d1"; [ -z "$tables" ] || ln -s "$tables" "$d1/stb"; fi
+    if [ -z "$d2" ]; then d2=$dir/engine2; mkdir -p "$d2"; cp "$books"/*.opn "$d2"; [ -z "$tables" ] || ln -s "$tables" "$d2/stb"; fi
     # XBoard names an engine that sends no myname after its program; a link
     # to the guard named like the engine keeps that name.
     for i in 1 2; do
