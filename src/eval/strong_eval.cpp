@@ -155,6 +155,23 @@ constexpr SquareValues ROOK_MG = from_rows(ROOK_MG_ROWS), ROOK_EG = centred(1);
 constexpr SquareValues QUEEN_MG = from_rows(QUEEN_MG_ROWS), QUEEN_EG = centred(4);
 constexpr SquareValues KING_MG = from_rows(KING_MG_ROWS), KING_EG = centred(8);
 
+constexpr StrongSquareTable initial_squares() {
+    const SquareValues* const tables[7][2] = {{nullptr, nullptr}, {&PAWN_MG, &PAWN_EG},   {&KNIGHT_MG, &KNIGHT_EG},
+                                              {&KING_MG, &KING_EG}, {&ROOK_MG, &ROOK_EG}, {&QUEEN_MG, &QUEEN_EG},
+                                              {&BISHOP_MG, &BISHOP_EG}};
+    StrongSquareTable t{};
+    for (int kind = 1; kind < 7; ++kind)
+        for (int phase = 0; phase < 2; ++phase)
+            for (int sq = 0; sq < BOARD_SIZE; ++sq) t.v[kind][phase][sq] = tables[kind][phase]->v[sq];
+    return t;
+}
+
+}  // namespace
+
+StrongSquareTable strong_psq = initial_squares();
+
+namespace {
+
 // The square with the same file on the opposite rank.
 constexpr int mirrored(int sq) { return 26 + sq % 12 - 2 + 12 * (9 - sq / 12); }
 
@@ -210,7 +227,7 @@ void pawn_terms(StrongState& st, int sq, int s) {
     const int ahead = s == 0 ? 12 : -12;
     const int own_pawn = s == 0 ? WHITE_PAWN : BLACK_PAWN;
     const int psq = s == 0 ? sq : mirrored(sq);
-    int mg = PAWN_MG.v[psq] + w[W_PAWN_MG], eg = PAWN_EG.v[psq] + w[W_PAWN_EG];
+    int mg = strong_psq.v[1][0][psq] + w[W_PAWN_MG], eg = strong_psq.v[1][1][psq] + w[W_PAWN_EG];
 
     const bool isolated = st.pawns_on_file[s][f - 1] == 0 && st.pawns_on_file[s][f + 1] == 0;
     if (isolated) {
@@ -294,21 +311,21 @@ void piece_terms(StrongState& st, int sq, int s, int kind) {
     int mg = 0, eg = 0, unit = 0;
     switch (kind) {
         case 2:
-            mg = KNIGHT_MG.v[psq] + w[W_KNIGHT_MG] + w[W_MOB_KNIGHT_MG] * (reach - 4);
-            eg = KNIGHT_EG.v[psq] + w[W_KNIGHT_EG] + w[W_MOB_KNIGHT_EG] * (reach - 4);
+            mg = strong_psq.v[2][0][psq] + w[W_KNIGHT_MG] + w[W_MOB_KNIGHT_MG] * (reach - 4);
+            eg = strong_psq.v[2][1][psq] + w[W_KNIGHT_EG] + w[W_MOB_KNIGHT_EG] * (reach - 4);
             unit = w[W_ATTACK_KNIGHT];
             ++st.knights[s];
             break;
         case 6:
-            mg = BISHOP_MG.v[psq] + w[W_BISHOP_MG] + w[W_MOB_BISHOP_MG] * (reach - 6);
-            eg = BISHOP_EG.v[psq] + w[W_BISHOP_EG] + w[W_MOB_BISHOP_EG] * (reach - 6);
+            mg = strong_psq.v[6][0][psq] + w[W_BISHOP_MG] + w[W_MOB_BISHOP_MG] * (reach - 6);
+            eg = strong_psq.v[6][1][psq] + w[W_BISHOP_EG] + w[W_MOB_BISHOP_EG] * (reach - 6);
             unit = w[W_ATTACK_BISHOP];
             ++st.bishops[s];
             st.light_bishops[s] += (file_of[sq] + rank_of[sq]) & 1;
             break;
         case 4: {
-            mg = ROOK_MG.v[psq] + w[W_ROOK_MG] + w[W_MOB_ROOK_MG] * (reach - 6);
-            eg = ROOK_EG.v[psq] + w[W_ROOK_EG] + w[W_MOB_ROOK_EG] * (reach - 6);
+            mg = strong_psq.v[4][0][psq] + w[W_ROOK_MG] + w[W_MOB_ROOK_MG] * (reach - 6);
+            eg = strong_psq.v[4][1][psq] + w[W_ROOK_EG] + w[W_MOB_ROOK_EG] * (reach - 6);
             unit = w[W_ATTACK_ROOK];
             ++st.rooks[s];
             const int f = file_of[sq];
@@ -331,8 +348,8 @@ void piece_terms(StrongState& st, int sq, int s, int kind) {
             break;
         }
         default:
-            mg = QUEEN_MG.v[psq] + w[W_QUEEN_MG] + w[W_MOB_QUEEN_MG] * (reach - 12);
-            eg = QUEEN_EG.v[psq] + w[W_QUEEN_EG] + w[W_MOB_QUEEN_EG] * (reach - 12);
+            mg = strong_psq.v[5][0][psq] + w[W_QUEEN_MG] + w[W_MOB_QUEEN_MG] * (reach - 12);
+            eg = strong_psq.v[5][1][psq] + w[W_QUEEN_EG] + w[W_MOB_QUEEN_EG] * (reach - 12);
             unit = w[W_ATTACK_QUEEN];
             ++st.queens[s];
             break;
@@ -416,8 +433,8 @@ int strong_eval_normal() {
             pawn_terms(st, sq, s);
         else if (kind == 3) {
             const int psq = s == 0 ? sq : mirrored(sq);
-            st.mg[s] += KING_MG.v[psq];
-            st.eg[s] += KING_EG.v[psq];
+            st.mg[s] += strong_psq.v[3][0][psq];
+            st.eg[s] += strong_psq.v[3][1][psq];
         } else
             piece_terms(st, sq, s, kind);
     }

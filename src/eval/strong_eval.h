@@ -2,6 +2,8 @@
 // weights, which the tuner may change.
 #pragma once
 
+#include "board/position.h"
+
 namespace tarvo {
 
 // Indexes into strong_weights. Each term with an _MG and an _EG entry is
@@ -30,6 +32,15 @@ enum StrongWeight : int {
 };
 
 extern int strong_weights[W_COUNT];
+
+// Piece-square values by piece kind (1 pawn, 2 knight, 3 king, 4 rook,
+// 5 queen, 6 bishop; 0 unused), middlegame [0] and endgame [1], by board
+// square from white's side; black reads the square with the rank turned.
+// The tuner may change them.
+struct StrongSquareTable {
+    int v[7][2][BOARD_SIZE];
+};
+extern StrongSquareTable strong_psq;
 extern const char* const strong_weight_names[W_COUNT];
 
 // Side-to-move score of a normal-chess position in centipawns. Reads the

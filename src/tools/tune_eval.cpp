@@ -1,7 +1,11 @@
-// tarvo_tune: fits the strong evaluation's weights to the results of played
-// games (quiet positions, squared error of a logistic of the score).
+// tarvo_tune: fits the strong evaluation's weights (and on request its
+// piece-square tables) to the results of played games (quiet positions,
+// squared error of a logistic of the score).
 //
 // usage: tarvo_tune GAMES.pgn ...   prints the tuned table on standard output
+//   TUNE_PASSES=N (3)   passes per step size
+//   TUNE_SQUARES=1      fit the piece-square tables too
+//   TUNE_HOLDOUT=N      keep every Nth game out of the fit and report the error on them
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +43,12 @@ struct TunePosition {
 };
 
 std::vector<TunePosition> positions;
+// With TUNE_HOLDOUT=N every Nth game goes here instead, to measure the fit
+// on games the tuner never saw.
+std::vector<TunePosition> held_out;
+int holdout_every = 0;
+int games_read = 0;
+std::vector<TunePosition>* destination = &positions;
 
 void restore(const TunePosition& p) {
     set_empty_board();
@@ -100,12 +110,14 @@ void record_position(float result) {
     for (int i = 0; i < 64; ++i) p.code[i] = static_cast<signed char>(board[square_of(i % 8, i / 8)]);
     p.side = static_cast<signed char>(side_to_move);
     p.result = result;
-    positions.push_back(p);
+    destination->push_back(p);
 }
 
 // One game's movetext: tokens apart from move numbers, comments, variations,
 // annotations and the result.
 void read_movetext(const std::string& text, float result) {
+    ++games_read;
+    destination = holdout_every > 0 && games_read % holdout_every == 0 ? &held_out : &positions;
     reset_game();
     compute_hashes();
     int played = 0;
@@ -189,6 +201,15 @@ double error_of(double k) {
     return sum / static_cast<double>(positions.size()) + PRIOR_COST * prior;
 }
 
+double held_out_error(double k) {
+    double sum = 0;
+    for (const TunePosition& p : held_out) {
+        const double expected = 1.0 / (1.0 + std::pow(10.0, -k * white_score(p) / 400.0));
+        sum += (p.result - expected) * (p.result - expected);
+    }
+    return held_out.empty() ? 0 : sum / static_cast<double>(held_out.size());
+}
+
 // The scaling of scores that fits the results best at the starting weights.
 double fit_k() {
     double best_k = 1, best = error_of(best_k);
@@ -233,6 +254,121 @@ void tune(double k, int passes) {
     }
 }
 
+// ---- piece-square tables ----
+// A parameter is one table entry and its twin on the other wing (files a and
+// h, b and g, ...), so the tables stay symmetric and each entry has twice the
+// positions behind it. Only the positions holding a piece of that kind on
+// one of the two squares are evaluated again after a change.
+
+constexpr int SQUARE_PARAMS = 6 * 2 * 32;  // kinds 1..6, two phases, 8 ranks by 4 files
+
+StrongSquareTable start_squares;
+std::vector<std::vector<int>> touching;  // by kind and half-board square: positions
+std::vector<double> error_terms;         // each position's squared error at the current weights
+
+int half_square(int file0, int rank0) { return rank0 * 4 + (file0 < 4 ? file0 : 7 - file0); }
+
+void index_squares() {
+    touching.assign(6 * 32, {});
+    for (size_t i = 0; i < positions.size(); ++i) {
+        bool seen[6 * 32] = {};
+        for (int j = 0; j < 64; ++j) {
+            const int code = positions[i].code[j];
+            if (!is_piece(code)) continue;
+            const int white = side_index(code & 1) == 0;
+            const int file0 = j % 8, rank0 = white ? j / 8 : 7 - j / 8;
+            const int at = (piece_kind(code) - 1) * 32 + half_square(file0, rank0);
+            if (!seen[at]) touching[at].push_back(static_cast<int>(i));
+            seen[at] = true;
+        }
+    }
+}
+
+double term_of(const TunePosition& p, double k) {
+    const double expected = 1.0 / (1.0 + std::pow(10.0, -k * white_score(p) / 400.0));
+    return (p.result - expected) * (p.result - expected);
+}
+
+double square_prior() {
+    double prior = 0;
+    for (int kind = 1; kind < 7; ++kind)
+        for (int phase = 0; phase < 2; ++phase)
+            for (int sq = 0; sq < BOARD_SIZE; ++sq) {
+                const double d = strong_psq.v[kind][phase][sq] - start_squares.v[kind][phase][sq];
+                prior += d * d;
+            }
+    return PRIOR_COST * prior;
+}
+
+void add_to_square(int param, int delta) {
+    const int kind = param / 64 + 1, phase = param / 32 % 2, half = param % 32;
+    const int rank0 = half / 4, file0 = half % 4;
+    strong_psq.v[kind][phase][square_of(file0, rank0)] += delta;
+    strong_psq.v[kind][phase][square_of(7 - file0, rank0)] += delta;
+}
+
+// Coordinate search over the table entries, as tune() does for the weights.
+void tune_squares(double k, int passes) {
+    std::memcpy(&start_squares, &strong_psq, sizeof start_squares);
+    index_squares();
+    error_terms.resize(positions.size());
+    double sum = 0;
+    for (size_t i = 0; i < positions.size(); ++i) sum += error_terms[i] = term_of(positions[i], k);
+    const double n = static_cast<double>(positions.size());
+    double prior = square_prior();
+    out("square tables: start error %.6f\n", sum / n);
+    std::vector<double> fresh;
+    for (int step : {8, 4, 2, 1}) {
+        for (int pass = 0; pass < passes; ++pass) {
+            int improved = 0;
+            for (int param = 0; param < SQUARE_PARAMS; ++param) {
+                const int kind = param / 64 + 1, half = param % 32;
+                // Pawns never stand on the first or last rank.
+                if (kind == 1 && (half < 4 || half >= 28)) continue;
+                const std::vector<int>& list = touching[(kind - 1) * 32 + half];
+                if (list.empty()) continue;
+                for (int dir : {1, -1}) {
+                    add_to_square(param, dir * step);
+                    fresh.resize(list.size());
+                    double new_sum = sum;
+                    for (size_t j = 0; j < list.size(); ++j) {
+                        fresh[j] = term_of(positions[list[j]], k);
+                        new_sum += fresh[j] - error_terms[list[j]];
+                    }
+                    const double new_prior = square_prior();
+                    if (new_sum / n + new_prior < sum / n + prior) {
+                        for (size_t j = 0; j < list.size(); ++j) error_terms[list[j]] = fresh[j];
+                        sum = new_sum;
+                        prior = new_prior;
+                        ++improved;
+                        break;
+                    }
+                    add_to_square(param, -dir * step);
+                }
+            }
+            out("squares step %d pass %d: error %.6f, %d entries moved\n", step, pass + 1, sum / n + prior,
+                improved);
+            if (!improved) break;
+        }
+    }
+}
+
+// The tables as rows from rank 8 down to rank 1, files a..h, ready for the source.
+void print_squares() {
+    const char* const names[7] = {"", "PAWN", "KNIGHT", "KING", "ROOK", "QUEEN", "BISHOP"};
+    for (int kind = 1; kind < 7; ++kind)
+        for (int phase = 0; phase < 2; ++phase) {
+            out("constexpr int %s_%s_ROWS[8][8] = {\n", names[kind], phase ? "EG" : "MG");
+            for (int rank0 = 7; rank0 >= 0; --rank0) {
+                out("    {");
+                for (int file0 = 0; file0 < 8; ++file0)
+                    out("%d%s", strong_psq.v[kind][phase][square_of(file0, rank0)], file0 < 7 ? ", " : "");
+                out("},%s\n", rank0 ? "  //" : "");
+            }
+            out("};\n");
+        }
+}
+
 }  // namespace
 }  // namespace tarvo
 
@@ -242,6 +378,8 @@ int main(int argc, char** argv) {
     variant = VARIANT_NORMAL;
     select_piece_values(VARIANT_NORMAL);
     std::memcpy(start_weights, strong_weights, sizeof start_weights);
+    const char* holdout_text = std::getenv("TUNE_HOLDOUT");
+    holdout_every = holdout_text ? std::atoi(holdout_text) : 0;
     for (int i = 1; i < argc; ++i) read_pgn(argv[i]);
     if (positions.empty()) {
         out("no positions\n");
@@ -249,7 +387,17 @@ int main(int argc, char** argv) {
     }
     const char* passes_text = std::getenv("TUNE_PASSES");
     const double k = fit_k();
-    tune(k, passes_text ? std::atoi(passes_text) : 3);
+    const int passes = passes_text ? std::atoi(passes_text) : 3;
+    const double held_before = held_out_error(k);
+    tune(k, passes);
+    if (!held_out.empty()) out("held-out error: %.6f before, %.6f after the weights\n", held_before, held_out_error(k));
+    // TUNE_SQUARES=1 fits the piece-square tables too, after the weights.
+    const char* squares_text = std::getenv("TUNE_SQUARES");
+    if (squares_text && std::atoi(squares_text)) {
+        tune_squares(k, passes);
+        print_squares();
+    }
+    if (!held_out.empty()) out("held-out error over %zu positions: %.6f at the end\n", held_out.size(), held_out_error(k));
     for (int w = 0; w < W_COUNT; ++w) out("%-22s %d\n", strong_weight_names[w], strong_weights[w]);
     out("{");
     for (int w = 0; w < W_COUNT; ++w) out("%d%s", strong_weights[w], w + 1 < W_COUNT ? ", " : "}\n");
