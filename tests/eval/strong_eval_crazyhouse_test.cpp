@@ -92,6 +92,8 @@ TEST_F(StrongEvalCrazyhouse, DropThreatsAgainstAnOpenKingWeighMoreThanTheirMater
     };
     for (const auto& c : cases)
         EXPECT_GT(score(c.fen) - score(c.fen, c.hands), c.hand_material + c.min_extra) << c.fen;
+    // An enemy pawn wedged into the cover costs more than the same pawn far off.
+    EXPECT_LT(score("6k1/5ppp/8/8/8/6p1/5P1P/6K1 w - -", "[] [n]"), score("6k1/5ppp/8/8/8/p7/5P1P/6K1 w - -", "[] [n]") - 50);
     // The same knights in hand hurt less when the king keeps its pawns and a guard.
     const int bare = score("6k1/5ppp/8/8/8/8/8/6K1 w - -", "[] [nn]") - score("6k1/5ppp/8/8/8/8/8/6K1 w - -");
     const int sheltered = score("6k1/5ppp/8/8/8/8/5PPP/5NK1 w - -", "[] [nn]") -
