@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "eval/eval_crazyhouse.h"
 #include "support/eval_fixture.h"
+#include "support/mirror.h"
 
 namespace tarvo::test {
 namespace {
@@ -391,26 +392,6 @@ TEST_F(EvalCrazyhouseKingZone, DefaultSettingsLeaveItOut) {
     EXPECT_EQ(score(), -255 + 8 - 1450);
     zh_king_zone_term = 1;
     EXPECT_EQ(score(), -255 + 8 - 1450 - 180);  // row 14, three squares; black's zone row 0, none
-}
-
-// The placement with the ranks reversed and the colours swapped.
-std::string mirrored_placement(const std::string& placement) {
-    std::string out, rank;
-    for (size_t i = 0; i <= placement.size(); ++i) {
-        if (i == placement.size() || placement[i] == '/') {
-            out = out.empty() ? rank : rank + "/" + out;
-            rank.clear();
-            continue;
-        }
-        const char c = placement[i];
-        if (c >= 'a' && c <= 'z')
-            rank += static_cast<char>(c - 'a' + 'A');
-        else if (c >= 'A' && c <= 'Z')
-            rank += static_cast<char>(c - 'A' + 'a');
-        else
-            rank += c;
-    }
-    return out;
 }
 
 TEST_F(EvalCrazyhouse, BlackTermsMirrorWhiteOnes) {

@@ -8,12 +8,12 @@
 // 0 - 0). "d(x-y)" is the king distance between two squares.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstring>
 #include <string>
 
 #include "eval/eval_normal.h"
 #include "support/eval_fixture.h"
+#include "support/mirror.h"
 
 namespace tarvo::test {
 namespace {
@@ -301,30 +301,6 @@ TEST(EvalNormalEndgame, PawnlessDrawsKeepTheKingTables) {
 }
 
 // ---------------------------------------------------------------- symmetry and frame
-
-// The colour-mirrored twin: ranks reversed, colours swapped, other side to move.
-std::string mirrored_fen(const std::string& fen) {
-    const size_t space = fen.find(' ');
-    std::string placement = fen.substr(0, space), rest = fen.substr(space + 1);
-    std::string flipped;
-    for (size_t end = placement.size(); end != std::string::npos;) {
-        const size_t slash = placement.rfind('/', end - 1);
-        const size_t begin = slash == std::string::npos ? 0 : slash + 1;
-        if (!flipped.empty()) flipped += '/';
-        flipped += placement.substr(begin, end - begin);
-        end = slash;
-    }
-    auto swap_case = [](std::string& s) {
-        for (char& c : s)
-            c = std::isupper(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c))
-                                                             : static_cast<char>(std::toupper(c));
-    };
-    swap_case(flipped);
-    std::string side = rest.substr(0, 1) == "w" ? "b" : "w";
-    std::string castling = rest.substr(2, rest.find(' ', 2) - 2);
-    if (castling != "-") swap_case(castling);
-    return flipped + " " + side + " " + castling + " - 0 1";
-}
 
 int mirror_square(int sq) { return square_of(file_of[sq] - 1, 8 - rank_of[sq]); }
 

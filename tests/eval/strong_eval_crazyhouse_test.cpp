@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "eval/strong_eval_crazyhouse.h"
 #include "support/eval_fixture.h"
+#include "support/mirror.h"
 
 namespace tarvo::test {
 namespace {
@@ -25,28 +26,6 @@ void place(const char* fen, const char* hands) {
 int score(const char* fen, const char* hands = "[] []") {
     place(fen, hands);
     return fresh_score(strong_eval_crazyhouse);
-}
-
-// The FEN with the ranks reversed, the colours swapped and the other side to move.
-std::string mirrored_fen(const std::string& fen) {
-    const std::string placement = fen.substr(0, fen.find(' '));
-    std::string out, rank;
-    for (size_t i = 0; i <= placement.size(); ++i) {
-        if (i == placement.size() || placement[i] == '/') {
-            out = out.empty() ? rank : rank + "/" + out;
-            rank.clear();
-            continue;
-        }
-        const char c = placement[i];
-        rank += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    }
-    return out + (fen.find(" w") != std::string::npos ? " b - -" : " w - -");
-}
-
-std::string swapped_case(const std::string& s) {
-    std::string r = s;
-    for (char& c : r) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    return r;
 }
 
 TEST_F(StrongEvalCrazyhouse, ColourSwappedPositionScoresTheSameForTheSideToMove) {

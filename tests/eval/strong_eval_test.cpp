@@ -3,7 +3,6 @@
 // by style.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <string>
 
@@ -11,28 +10,10 @@
 #include "eval/eval_normal.h"
 #include "eval/strong_eval.h"
 #include "support/eval_fixture.h"
+#include "support/mirror.h"
 
 namespace tarvo::test {
 namespace {
-
-// The same position with the colours exchanged and the board turned over.
-std::string mirror_fen(const std::string& fen) {
-    std::string placement = fen.substr(0, fen.find(' '));
-    std::string rest = fen.substr(fen.find(' ') + 1);
-    std::string ranks[8];
-    int r = 0;
-    for (char c : placement) {
-        if (c == '/')
-            ++r;
-        else
-            ranks[r] += std::isupper(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c))
-                                                                    : static_cast<char>(std::toupper(c));
-    }
-    std::string out;
-    for (int i = 7; i >= 0; --i) out += ranks[i] + (i ? "/" : "");
-    const char side = rest[0] == 'w' ? 'b' : 'w';
-    return out + " " + side + " - - 0 1";
-}
 
 int strong_score(const std::string& fen) {
     setup(fen.c_str());
@@ -50,7 +31,7 @@ TEST(StrongEval, ColourMirroredTwinScoresTheSame) {
     };
     for (const char* fen : fens) {
         const int score = strong_score(fen);
-        EXPECT_EQ(strong_score(mirror_fen(fen)), score) << fen;
+        EXPECT_EQ(strong_score(mirrored_fen(fen)), score) << fen;
     }
 }
 
