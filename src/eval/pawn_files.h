@@ -26,6 +26,9 @@ inline int king_distance(int a, int b) {
     return dr > df ? dr : df;
 }
 
+// The square with the same file on the opposite rank.
+constexpr int mirrored_square(int sq) { return 26 + sq % 12 - 2 + 12 * (9 - sq / 12); }
+
 // 9 - x for ranks 1..8, 0 for the sentinels 0 and 9.
 inline constexpr int RANK_FLIP[10] = {0, 8, 7, 6, 5, 4, 3, 2, 1, 0};
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "board/position.h"
+#include "eval/pawn_files.h"
 
 namespace tarvo {
 
@@ -173,13 +174,6 @@ StrongSquareTable strong_psq = initial_squares();
 namespace {
 
 // The square with the same file on the opposite rank.
-constexpr int mirrored(int sq) { return 26 + sq % 12 - 2 + 12 * (9 - sq / 12); }
-
-int distance(int a, int b) {
-    const int df = std::abs(file_of[a] - file_of[b]), dr = std::abs(rank_of[a] - rank_of[b]);
-    return df > dr ? df : dr;
-}
-
 // What one pass gathers of each side; index 0 white, 1 black (side_index).
 struct StrongState {
     int mg[2], eg[2];
@@ -226,7 +220,7 @@ void pawn_terms(StrongState& st, int sq, int s) {
     const int e = 1 - s, f = file_of[sq], r = rank_of[sq], rr = relative_rank(sq, s);
     const int ahead = s == 0 ? 12 : -12;
     const int own_pawn = s == 0 ? WHITE_PAWN : BLACK_PAWN;
-    const int psq = s == 0 ? sq : mirrored(sq);
+    const int psq = s == 0 ? sq : mirrored_square(sq);
     int mg = strong_psq.v[1][0][psq] + w[W_PAWN_MG], eg = strong_psq.v[1][1][psq] + w[W_PAWN_EG];
 
     const bool isolated = st.pawns_on_file[s][f - 1] == 0 && st.pawns_on_file[s][f + 1] == 0;
@@ -268,8 +262,8 @@ void pawn_terms(StrongState& st, int sq, int s) {
         const int stop = sq + ahead, advance = rr - 2;
         const int own_king = s == 0 ? white_king_square : black_king_square;
         const int enemy_king = s == 0 ? black_king_square : white_king_square;
-        eg += advance * (w[W_PASSED_OWN_KING_EG] * distance(own_king, stop) +
-                         w[W_PASSED_ENEMY_KING_EG] * distance(enemy_king, stop));
+        eg += advance * (w[W_PASSED_OWN_KING_EG] * king_distance(own_king, stop) +
+                         w[W_PASSED_ENEMY_KING_EG] * king_distance(enemy_king, stop));
         if (board[stop] != EMPTY) eg += advance * w[W_PASSED_BLOCKED_EG];
     }
     st.mg[s] += mg;
@@ -283,7 +277,7 @@ bool enterable(int code, int s) { return code == EMPTY || (is_piece(code) && sid
 void piece_terms(StrongState& st, int sq, int s, int kind) {
     const int* w = strong_weights;
     const int e = 1 - s;
-    const int psq = s == 0 ? sq : mirrored(sq);
+    const int psq = s == 0 ? sq : mirrored_square(sq);
     int reach = 0, hits = 0;
     if (kind == 2) {
         for (int d : KNIGHT_JUMPS) {
@@ -432,7 +426,7 @@ int strong_eval_normal() {
         if (kind == 1)
             pawn_terms(st, sq, s);
         else if (kind == 3) {
-            const int psq = s == 0 ? sq : mirrored(sq);
+            const int psq = s == 0 ? sq : mirrored_square(sq);
             st.mg[s] += strong_psq.v[3][0][psq];
             st.eg[s] += strong_psq.v[3][1][psq];
         } else

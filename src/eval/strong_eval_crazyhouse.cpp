@@ -5,6 +5,7 @@
 
 #include "board/position.h"
 #include "eval/evaluate.h"
+#include "eval/pawn_files.h"
 
 namespace tarvo {
 
@@ -122,9 +123,6 @@ constexpr SquareValues make_tables() {
 }
 constexpr SquareValues TABLES = make_tables();
 
-// The square with the same file on the opposite rank.
-constexpr int mirrored(int sq) { return 26 + sq % 12 - 2 + 12 * (9 - sq / 12); }
-
 // What one pass over the pieces gathers; index 0 white, 1 black.
 struct ZhState {
     unsigned char attacks[2][BOARD_SIZE];  // number of non-king attackers
@@ -139,12 +137,6 @@ inline bool is_side(int code, int s) { return is_piece(code) && side_index(code 
 inline void mark(ZhState& st, int s, int to, int bit, bool count) {
     if (count && st.attacks[s][to] < 255) ++st.attacks[s][to];
     st.kinds[s][to] |= static_cast<unsigned char>(bit);
-}
-
-inline int distance(int a, int b) {
-    const int df = file_of[a] > file_of[b] ? file_of[a] - file_of[b] : file_of[b] - file_of[a];
-    const int dr = rank_of[a] > rank_of[b] ? rank_of[a] - rank_of[b] : rank_of[b] - rank_of[a];
-    return df > dr ? df : dr;
 }
 
 // Fills the attack maps. Sliders stop at the first piece they meet.
@@ -202,7 +194,7 @@ void gather_activity(ZhState& st, const int king[2]) {
         int reach = 0, hits = 0;
         auto visit = [&](int to) {
             if (!(st.kinds[o][to] & BIT_PAWN) && !is_side(board[to], s)) ++reach;
-            if (distance(to, king[o]) <= 1) ++hits;
+            if (king_distance(to, king[o]) <= 1) ++hits;
         };
         if (kind == 2) {
             for (int d : KNIGHT_JUMPS)
@@ -336,7 +328,7 @@ int white_view_score() {
         const int code = board[at];
         const int s = side_index(code & 1), kind = piece_kind(code);
         const int sign = s == 0 ? 1 : -1;
-        const int table_square = s == 0 ? at : mirrored(at);
+        const int table_square = s == 0 ? at : mirrored_square(at);
         score += sign * (BOARD_VALUE[kind] + TABLES.v[kind][table_square]);
         if (kind == 3) continue;
         const int o = 1 - s;
@@ -353,7 +345,7 @@ int white_view_score() {
     constexpr int MINOR_AT_HOME[4] = {WHITE_KNIGHT, WHITE_BISHOP, WHITE_BISHOP, WHITE_KNIGHT};
     for (int n = 0; n < 4; ++n) {
         if (board[HOME[n]] == MINOR_AT_HOME[n]) score -= UNDEVELOPED;
-        if (board[mirrored(HOME[n])] == MINOR_AT_HOME[n] + 1) score += UNDEVELOPED;
+        if (board[mirrored_square(HOME[n])] == MINOR_AT_HOME[n] + 1) score += UNDEVELOPED;
     }
 
     score += st.mobility[0] - st.mobility[1];
