@@ -173,7 +173,6 @@ StrongSquareTable strong_psq = initial_squares();
 
 namespace {
 
-// The square with the same file on the opposite rank.
 // What one pass gathers of each side; index 0 white, 1 black (side_index).
 struct StrongState {
     int mg[2], eg[2];
