@@ -171,16 +171,19 @@ Next cmd_rating(char* line) {
     return DONE;
 }
 
-// Seconds per move; a number that does not scan, or a negative one, leaves
-// the setting as it was.
-// The playing style by its name; false for a name that is none.
+// The playing style by its name; false for a name that is none. The styles
+// share the evaluation cache but not their evaluations, so a change of
+// style empties it.
 bool set_style(const char* name) {
+    int style;
     if (std::strncmp(name, "classic", 7) == 0)
-        play_style = STYLE_CLASSIC;
+        style = STYLE_CLASSIC;
     else if (std::strncmp(name, "strong", 6) == 0)
-        play_style = STYLE_STRONG;
+        style = STYLE_STRONG;
     else
         return false;
+    if (style != play_style) ecache_clear();
+    play_style = style;
     return true;
 }
 
