@@ -187,28 +187,28 @@ double white_score(const TunePosition& p) {
     return p.side == WHITE ? e : -e;
 }
 
-double error_of(double k) {
+// One position's squared error: its result against the logistic of its score.
+double term_of(const TunePosition& p, double k) {
+    const double expected = 1.0 / (1.0 + std::pow(10.0, -k * white_score(p) / 400.0));
+    return (p.result - expected) * (p.result - expected);
+}
+
+double mean_error(const std::vector<TunePosition>& set, double k) {
     double sum = 0;
-    for (const TunePosition& p : positions) {
-        const double expected = 1.0 / (1.0 + std::pow(10.0, -k * white_score(p) / 400.0));
-        sum += (p.result - expected) * (p.result - expected);
-    }
+    for (const TunePosition& p : set) sum += term_of(p, k);
+    return set.empty() ? 0 : sum / static_cast<double>(set.size());
+}
+
+double error_of(double k) {
     double prior = 0;
     for (int w = 0; w < W_COUNT; ++w) {
         const double d = strong_weights[w] - start_weights[w];
         prior += d * d;
     }
-    return sum / static_cast<double>(positions.size()) + PRIOR_COST * prior;
+    return mean_error(positions, k) + PRIOR_COST * prior;
 }
 
-double held_out_error(double k) {
-    double sum = 0;
-    for (const TunePosition& p : held_out) {
-        const double expected = 1.0 / (1.0 + std::pow(10.0, -k * white_score(p) / 400.0));
-        sum += (p.result - expected) * (p.result - expected);
-    }
-    return held_out.empty() ? 0 : sum / static_cast<double>(held_out.size());
-}
+double held_out_error(double k) { return mean_error(held_out, k); }
 
 // The scaling of scores that fits the results best at the starting weights.
 double fit_k() {
@@ -282,11 +282,6 @@ void index_squares() {
             seen[at] = true;
         }
     }
-}
-
-double term_of(const TunePosition& p, double k) {
-    const double expected = 1.0 / (1.0 + std::pow(10.0, -k * white_score(p) / 400.0));
-    return (p.result - expected) * (p.result - expected);
 }
 
 double square_prior() {
