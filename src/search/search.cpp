@@ -97,6 +97,20 @@ void unmake_null(const NullUndo& u) {
     ep_square = u.ep;
 }
 
+bool legal_losers_capture(Move* list, int* n, int in_check) {
+    captures_only = 1;
+    generate_moves(list);
+    *n = move_count;
+    captures_only = 0;
+    for (int i = 0; i < *n; ++i) {
+        make_move(list, i);
+        const bool legal = move_was_legal(list, i, in_check);
+        unmake_move(list, i);
+        if (legal) return true;
+    }
+    return false;
+}
+
 void update_pv(const Move& move) {
     pv_table[ply][ply] = move;
     for (int q = ply + 1; q < pv_length[ply + 1]; ++q) pv_table[ply][q] = pv_table[ply + 1][q];
@@ -194,20 +208,7 @@ int search_node(int alpha, int beta, int depth) {
     if (variant == VARIANT_LOSERS) {
         const int r = eval_losers();
         if (r == MATE || r == -MATE) return losers_score(r);
-        captures_only = 1;
-        generate_moves(list);
-        n = move_count;
-        bool legal_capture = false;
-        if (n > 0) {
-            captures_only = 0;
-            for (int i = 0; i < n && !legal_capture; ++i) {
-                make_move(list, i);
-                legal_capture = move_was_legal(list, i, in_check_now);
-                unmake_move(list, i);
-            }
-        }
-        captures_only = 0;
-        if (!legal_capture) {
+        if (!legal_losers_capture(list, &n, in_check_now)) {
             generate_moves(list);
             n = move_count;
         }

@@ -57,6 +57,10 @@ void clear_search_counters();
 // Copies the principal variation of ply + 1 behind move at ply.
 void update_pv(const Move& move);
 
+// Losers: the captures of the side to move into list (their number in *n);
+// true when one of them is legal, since a legal capture is compulsory.
+bool legal_losers_capture(Move* list, int* n, int in_check);
+
 // The null move: the side to move passes (no en-passant square, one more
 // ply on the fifty-move count, the position's hash recorded for the
 // repetition test); unmake_null takes it back from what make_null kept.

@@ -301,19 +301,9 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
             // Losers: captures are compulsory, and a capture sequence is
             // played out before the position is scored.
             if (variant == VARIANT_LOSERS && ply < max_depth && depth > -FORCED_HORIZON_PLIES) {
-                {
-                    const int r = strong_eval_losers();
-                    if (r == MATE || r == -MATE) return losers_score(r);
-                    captures_only = 1;
-                    generate_moves(list);
-                    n = move_count;
-                    captures_only = 0;
-                    for (int i = 0; i < n && !forced_horizon; ++i) {
-                        make_move(list, i);
-                        forced_horizon = move_was_legal(list, i, in_check_now);
-                        unmake_move(list, i);
-                    }
-                }
+                const int r = strong_eval_losers();
+                if (r == MATE || r == -MATE) return losers_score(r);
+                forced_horizon = legal_losers_capture(list, &n, in_check_now);
             }
             // Suicide: the same for a side that must capture, since a score
             // taken while a capture is pending is worth little.
@@ -361,17 +351,7 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
     if (variant == VARIANT_LOSERS && !forced_horizon) {
         const int r = strong_eval_losers();
         if (r == MATE || r == -MATE) return losers_score(r);
-        captures_only = 1;
-        generate_moves(list);
-        n = move_count;
-        bool legal_capture = false;
-        captures_only = 0;
-        for (int i = 0; i < n && !legal_capture; ++i) {
-            make_move(list, i);
-            legal_capture = move_was_legal(list, i, in_check_now);
-            unmake_move(list, i);
-        }
-        if (!legal_capture) {
+        if (!legal_losers_capture(list, &n, in_check_now)) {
             generate_moves(list);
             n = move_count;
         }
