@@ -39,8 +39,8 @@ constexpr int WEAK_ZONE_UNITS = 12;     // attacked, guarded by the king alone
 constexpr int HOLE_UNITS = 6;           // empty, unguarded, something in hand
 constexpr int MISSING_SHELTER_UNITS = 12;
 constexpr int DEFENDER_NEAR_UNITS = 8;  // a friendly minor piece next to the king
-constexpr int DANGER_DIVISOR = 100;
-constexpr int DANGER_CAP = 2000;
+constexpr int DANGER_DIVISOR = 70;
+constexpr int DANGER_CAP = 2500;
 
 constexpr int MOBILITY[7] = {0, 0, 4, 0, 3, 2, 4};
 constexpr int HANGING_DIVISOR = 5;  // a piece attacked and not guarded, or attacked by a pawn
