@@ -12,6 +12,7 @@
 #include "core/interface_state.h"
 #include "core/output.h"
 #include "eval/evaluate.h"
+#include "eval/pawn_files.h"
 #include "eval/strong_eval_losers.h"
 #include "eval/strong_eval_suicide.h"
 #include "search/gives_check.h"
@@ -491,7 +492,16 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
                     const int h = history_table[side_index(side_to_move ^ 1)][piece][move.target];
                     r -= h / 6000;
                 }
-                if (hands_variant() && move.from == 0) --r;
+                // Crazyhouse: a drop by either king attacks or shields it;
+                // one far from both mostly waits.
+                if (hands_variant() && move.from == 0) {
+                    const int mover_king = side_to_move == WHITE ? black_king_square : white_king_square;
+                    if (king_distance(move.target, own_king_square()) <= 2 ||
+                        king_distance(move.target, mover_king) <= 1)
+                        --r;
+                    else
+                        ++r;
+                }
                 if (variant == VARIANT_LOSERS) r = r > 1 ? r - 1 : r;
                 if (r < 0) r = 0;
                 if (r > new_depth - 1) r = new_depth - 1 > 0 ? new_depth - 1 : 0;
