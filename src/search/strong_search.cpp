@@ -493,11 +493,12 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
                     r -= h / 6000;
                 }
                 // Crazyhouse: a drop by either king attacks or shields it;
-                // one far from both mostly waits.
+                // one far from both mostly waits. The move is made, so the
+                // side to move is the one whose king the drop may attack.
                 if (hands_variant() && move.from == 0) {
+                    const int attacked_king = own_king_square();
                     const int mover_king = side_to_move == WHITE ? black_king_square : white_king_square;
-                    if (king_distance(move.target, own_king_square()) <= 2 ||
-                        king_distance(move.target, mover_king) <= 1)
+                    if (king_distance(move.target, attacked_king) <= 2 || king_distance(move.target, mover_king) <= 1)
                         --r;
                     else
                         ++r;
