@@ -3,6 +3,7 @@
 // squared error of a logistic of the score).
 //
 // usage: tarvo_tune GAMES.pgn ...   prints the tuned table on standard output
+//   (games lost on time are left out: their result is the clock's, not the board's)
 //   TUNE_PASSES=N (3)   passes per step size
 //   TUNE_SQUARES=1      fit the piece-square tables too
 //   TUNE_HOLDOUT=N      keep every Nth game out of the fit and report the error on them
@@ -48,6 +49,9 @@ std::vector<TunePosition> positions;
 std::vector<TunePosition> held_out;
 int holdout_every = 0;
 int games_read = 0;
+// Games whose result the clock decided: the position says nothing of them,
+// and at the fast controls that yield many games they are a good part.
+int games_on_time = 0;
 std::vector<TunePosition>* destination = &positions;
 
 void restore(const TunePosition& p) {
@@ -157,13 +161,19 @@ void read_pgn(const char* path) {
     }
     std::string movetext;
     float result = -1;
-    bool usable = true;
+    bool usable = true, on_time = false;
     char line[4096];
     auto finish = [&]() {
+        // XBoard ends such a game with a comment like {White wins on time}.
+        if (usable && result >= 0 && (on_time || movetext.find("wins on time") != std::string::npos)) {
+            ++games_on_time;
+            usable = false;
+        }
         if (usable && result >= 0 && !movetext.empty()) read_movetext(movetext, result);
         movetext.clear();
         result = -1;
         usable = true;
+        on_time = false;
     };
     while (std::fgets(line, sizeof line, f)) {
         if (line[0] == '[') {
@@ -172,6 +182,7 @@ void read_pgn(const char* path) {
             if (!std::strncmp(line, "[Result \"0-1\"", 13)) result = 0;
             if (!std::strncmp(line, "[Result \"1/2-1/2\"", 17)) result = 0.5f;
             if (!std::strncmp(line, "[FEN ", 5) || !std::strncmp(line, "[SetUp ", 7)) usable = false;
+            if (!std::strncmp(line, "[Termination \"time forfeit\"", 27)) on_time = true;
             if (!std::strncmp(line, "[Variant ", 9) && std::strncmp(line, "[Variant \"normal\"", 17)) usable = false;
             continue;
         }
@@ -376,6 +387,7 @@ int main(int argc, char** argv) {
     const char* holdout_text = std::getenv("TUNE_HOLDOUT");
     holdout_every = holdout_text ? std::atoi(holdout_text) : 0;
     for (int i = 1; i < argc; ++i) read_pgn(argv[i]);
+    out("%d games read, %d more left out because the clock decided them\n", games_read, games_on_time);
     if (positions.empty()) {
         out("no positions\n");
         return 1;
