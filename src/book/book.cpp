@@ -14,6 +14,7 @@
 #include "board/setup.h"
 #include "core/input_line.h"
 #include "core/output.h"
+#include "core/settings.h"
 
 namespace tarvo {
 
@@ -28,7 +29,8 @@ const char* book_file_name() {
     switch (variant) {
         case VARIANT_CRAZYHOUSE: return "zh.opn";
         case VARIANT_BUGHOUSE: return "bug.opn";
-        case VARIANT_SUICIDE: return "suicide.opn";
+        // The strong style keeps Black out of the replies to 1.e3 that lose by force.
+        case VARIANT_SUICIDE: return play_style == STYLE_STRONG ? "suicide_strong.opn" : "suicide.opn";
         case VARIANT_LOSERS: return "losers.opn";
         default: return "normal.opn";
     }

@@ -182,8 +182,12 @@ bool set_style(const char* name) {
         style = STYLE_STRONG;
     else
         return false;
-    if (style != play_style) ecache_clear();
+    const bool changed = style != play_style;
     play_style = style;
+    if (changed) {
+        ecache_clear();
+        load_book();  // the styles may read different books
+    }
     return true;
 }
 

@@ -91,6 +91,22 @@ inline int losers_score(int r) {
 
 inline int own_king_square() { return side_to_move == WHITE ? white_king_square : black_king_square; }
 
+// A side without a move: in losers and giveaway it has won; in suicide it
+// has won when it has no pieces left, and otherwise wins with fewer pieces
+// than the other side, loses with more, and draws with as many.
+int no_move_score() {
+    if (variant != VARIANT_SUICIDE || giveaway_rules) return MATE - ply;
+    int own = 0, other = 0;
+    for (int slot = 1, met = 0; met < piece_count && slot < PIECE_SLOTS; ++slot) {
+        const int sq = piece_square[slot];
+        if (!sq) continue;
+        ++met;
+        ++((board[sq] & 1) == side_to_move ? own : other);
+    }
+    if (own == 0 || own < other) return MATE - ply;
+    return own > other ? ply - MATE : 0;
+}
+
 void init_reductions() {
     for (int d = 0; d < 64; ++d)
         for (int m = 0; m < 64; ++m)
@@ -310,7 +326,7 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
             // taken while a capture is pending is worth little.
             if (variant == VARIANT_SUICIDE && ply < max_depth && depth > -FORCED_HORIZON_PLIES) {
                 generate_moves(list);
-                if (move_count == 0) return MATE - ply;  // a side that cannot move has won
+                if (move_count == 0) return no_move_score();
                 if (capture_found) {
                     n = move_count;
                     forced_horizon = true;
@@ -553,7 +569,7 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
     if (legal_count == 0) {
         int score;
         if (forced_capture_variant())
-            score = MATE - ply;  // a side that cannot move wins
+            score = no_move_score();
         else
             score = is_attacked(own_king_square(), side_to_move ^ 1) ? ply - MATE : 0;
         tt_store(score, -MATE, MATE, NO_MOVE_INDEX, 0, depth);
@@ -784,8 +800,13 @@ Move strong_root_search(int alpha, int beta, int depth) {
 
     if (none_searched) {
         if (!pondering) {
-            if (forced_capture_variant())
+            const int end = forced_capture_variant() ? no_move_score() : 0;
+            if (end > 0)
                 game_result = side_to_move == WHITE ? RESULT_WHITE_MATES : RESULT_BLACK_MATES;
+            else if (end < 0)
+                game_result = side_to_move == WHITE ? RESULT_BLACK_MATES : RESULT_WHITE_MATES;
+            else if (forced_capture_variant())
+                game_result = RESULT_DRAW;
             else if (in_check())
                 game_result = side_to_move == WHITE ? RESULT_BLACK_MATES : RESULT_WHITE_MATES;
             else

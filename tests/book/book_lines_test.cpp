@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "book/book.h"
+#include "control/game_record.h"
+#include "core/settings.h"
 #include "support/board_fixture.h"
 
 namespace tarvo::test {
@@ -19,6 +21,7 @@ struct BookCase {
     const char* file;
     int min_lines;
     int min_plies, max_plies;
+    int style = STYLE_CLASSIC;  // the style whose book the file is
 };
 
 // Names the file in failure messages instead of dumping the struct's bytes.
@@ -27,7 +30,7 @@ void PrintTo(const BookCase& c, std::ostream* os) { *os << c.file; }
 const BookCase BOOK_CASES[] = {
     {VARIANT_NORMAL, "normal.opn", 250, 6, 16},   {VARIANT_CRAZYHOUSE, "zh.opn", 20, 6, 16},
     {VARIANT_BUGHOUSE, "bug.opn", 20, 6, 16},     {VARIANT_SUICIDE, "suicide.opn", 20, 4, 8},
-    {VARIANT_LOSERS, "losers.opn", 20, 4, 8},
+    {VARIANT_LOSERS, "losers.opn", 20, 4, 8},     {VARIANT_SUICIDE, "suicide_strong.opn", 20, 4, 8, STYLE_STRONG},
 };
 
 fs::path books_dir() { return fs::path(TARVO_TEST_DATA_DIR) / ".." / "books"; }
@@ -63,7 +66,10 @@ void load_shipped_book(const BookCase& c) {
     const fs::path old_dir = fs::current_path();
     fs::current_path(books_dir());
     setup_start(c.variant);
+    const int saved_style = play_style;
+    play_style = c.style;
     const int opened = load_book();
+    play_style = saved_style;
     fs::current_path(old_dir);
     ASSERT_EQ(opened, 1) << c.file << " not found in " << books_dir();
 }
@@ -163,6 +169,41 @@ TEST_P(ShippedBook, OffersAFirstMove) {
     const Move m = probe_book();
     testing::internal::GetCapturedStdout();
     EXPECT_FALSE(same_move(m, NO_MOVE)) << c.file;
+}
+
+// The strong style's suicide book: White opens 1.e3 and answers every reply
+// the book knows; Black answers 1.e3 only with the replies that hold best,
+// and after 2.Ba6 takes back with the knight.
+TEST(StrongSuicideBook, BlackKeepsToItsReplies) {
+    load_shipped_book({VARIANT_SUICIDE, "suicide_strong.opn", 0, 0, 0, STYLE_STRONG});
+    struct Case {
+        std::vector<const char*> game;
+        std::set<std::string> moves;
+        int candidates;  // one per line that agrees
+    } const cases[] = {
+        {{}, {"e2e3"}, 17},
+        {{"e2e3"}, {"e7e6", "g7g5"}, 5},
+        {{"e2e3", "e7e6", "f1a6"}, {"b8a6"}, 1},
+        {{"e2e3", "g7g5", "f1a6"}, {"b8a6"}, 1},
+        {{"e2e3", "d7d5"}, {"f1a6"}, 1},  // White still answers the replies Black avoids
+        {{"e2e3", "e7e6"}, {"b2b4", "f1a6"}, 3},
+    };
+    for (const Case& c : cases) {
+        setup_start(VARIANT_SUICIDE);
+        book_game_text[0] = '\0';
+        for (const char* text : c.game) {
+            const Move m[1] = {find_move(text)};
+            record_game_move(m, 0);
+        }
+        testing::internal::CaptureStdout();
+        const Move m = probe_book();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        ASSERT_FALSE(same_move(m, NO_MOVE)) << book_game_text;
+        char text[MOVE_TEXT_SIZE];
+        format_move_coord(m, text);
+        EXPECT_EQ(c.moves.count(text), 1u) << book_game_text << ": " << text;
+        EXPECT_EQ(printed, "Book moves: " + std::to_string(c.candidates) + "\n") << book_game_text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllVariants, ShippedBook, ::testing::ValuesIn(BOOK_CASES),

@@ -6,6 +6,7 @@
 
 #include "book/book.h"
 #include "control/game_record.h"
+#include "core/settings.h"
 #include "support/board_fixture.h"
 
 namespace tarvo::test {
@@ -175,6 +176,13 @@ TEST_F(Book, EveryVariantHasItsFile) {
         setup_start(c.v);
         EXPECT_STREQ(book_file_name(), c.file);
     }
+    // The strong style has a suicide book of its own.
+    play_style = STYLE_STRONG;
+    setup_start(VARIANT_SUICIDE);
+    EXPECT_STREQ(book_file_name(), "suicide_strong.opn");
+    setup_start(VARIANT_LOSERS);
+    EXPECT_STREQ(book_file_name(), "losers.opn");
+    play_style = STYLE_CLASSIC;
     // Losers: a legal capture is compulsory for book moves too.
     setup("rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -", VARIANT_LOSERS);
     book_ply = 2;

@@ -208,6 +208,37 @@ TEST_F(StrongSearch, GameEndsAtTheRoot) {
     EXPECT_GT(nodes, 0u);
 }
 
+TEST_F(StrongSearch, ASuicideSideWithoutAMoveCountsThePieces) {
+    // Blocked pawns: in suicide the side to move wins with fewer pieces,
+    // loses with more and draws with as many; in giveaway it always wins.
+    struct Case {
+        const char* fen;
+        bool giveaway;
+        int result;
+    } const cases[] = {
+        {"8/8/8/p3p3/P3P3/P7/8/8 w - -", false, RESULT_BLACK_MATES},
+        {"8/8/8/p3p3/P3P3/8/8/8 w - -", false, RESULT_DRAW},
+        {"8/8/8/p3p3/P7/8/8/8 w - -", false, RESULT_WHITE_MATES},
+        {"8/8/8/p3p3/P3P3/P7/8/8 w - -", true, RESULT_WHITE_MATES},
+    };
+    for (const auto& c : cases) {
+        setup(c.fen, VARIANT_SUICIDE, nullptr, c.giveaway);
+        clear_game_record();
+        EXPECT_EQ(text_of(iterate(2)), "none") << c.fen;
+        EXPECT_EQ(game_result, c.result) << c.fen << (c.giveaway ? " giveaway" : "");
+    }
+    // Below the root: 2.e4 leaves black, a piece up, without a move, which
+    // wins in suicide; in giveaway that wins for black, and white instead
+    // plays e3, so that after the forced e4 it is white that cannot move.
+    for (const bool giveaway : {false, true}) {
+        setup("8/p7/p7/P3p3/8/8/4P3/8 w - -", VARIANT_SUICIDE, nullptr, giveaway);
+        clear_game_record();
+        tt_clear();
+        EXPECT_EQ(text_of(iterate(4)), giveaway ? "e2e3" : "e2e4");
+        EXPECT_EQ(root_score, giveaway ? MATE - 3 : MATE - 2);
+    }
+}
+
 TEST_F(StrongSearch, TheQuiescenceSearchSeesAPawnTakeADefendedPiece) {
     // Black's pawn takes the knight, which the bishop and the rook defend:
     // played to the end the exchanges lose black's queen, but black stops
