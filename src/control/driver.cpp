@@ -372,7 +372,8 @@ Move decide_move() {
                 std::memset(root_excluded, 0, sizeof root_excluded);
                 exclusions_off = 0;
                 if (!pondering && (variant == VARIANT_LOSERS || (variant == VARIANT_SUICIDE && piece_count > 3))) {
-                    pn_time_limit = static_cast<int>(move_time / 3.0);
+                    pn_time_limit =
+                        play_style == STYLE_STRONG ? strong_proof_limit(move_time) : static_cast<int>(move_time / 3.0);
                     pn_root_search();
                 } else {
                     pn_move = NO_MOVE;
@@ -386,7 +387,10 @@ Move decide_move() {
             } else {
                 prepare_search_tables();
                 cpu_start = process_clock_ms();
-                if (!(play_style == STYLE_STRONG ? strong_iterate(chosen) : iterate(chosen))) return NO_MOVE;
+                // The strong iterations leave the time of the proof check after them.
+                const bool checks = !pondering && (variant == VARIANT_LOSERS || variant == VARIANT_SUICIDE);
+                const int reserve = checks ? strong_check_limit(allotment) : 0;
+                if (!(play_style == STYLE_STRONG ? strong_iterate(chosen, reserve) : iterate(chosen))) return NO_MOVE;
                 searched = true;
                 // An extension of a failing iteration raised the decision's time.
                 allotment = std::max(allotment, move_time);
@@ -400,7 +404,8 @@ Move decide_move() {
                 break;
             const int time_left_here = allotment - elapsed_cs();
             if (time_left_here <= 0) break;
-            pn_time_limit = std::min(pn_time_limit, time_left_here);
+            pn_time_limit =
+                std::min(play_style == STYLE_STRONG ? strong_check_limit(allotment) : pn_time_limit, time_left_here);
             pn_refuted = 0;
             const Move checked_move = chosen;
             const Move replacement = pn_check_move(checked_move);
