@@ -38,10 +38,10 @@ constexpr int HARD_TARGETS = 5;
 // seconds average out.
 constexpr int MAX_SURPRISE_CS = 100;
 
-// In suicide and losers the proof search before the iterations and its check
-// of their move after them take these shares of the target: they see deep
-// forced lines that the alpha-beta search misses, and the iterations keep
-// at least their own share however long the proof search ran.
+// In suicide the proof search before the iterations and its check of their
+// move after them take these shares of the target: they see deep forced
+// lines that the alpha-beta search misses, and the iterations keep at least
+// their own share however long the proof search ran.
 constexpr double PROOF_SHARE = 0.6;
 constexpr double CHECK_SHARE = 0.3;
 constexpr double ITERATION_SHARE = 0.4;
@@ -133,8 +133,8 @@ int strong_allot_time() {
         if (opp_time_left > time_left || opp_time_left < 1500) target *= 0.5;
         hard = std::min(hard, 2.0 * target);
     }
-    // In suicide and losers the proof search and its check come on top of
-    // the iterations' share: a failing iteration gets less room.
+    // In suicide and losers the proof search and its check share the
+    // decision with the iterations: a failing iteration gets less room.
     if (variant == VARIANT_SUICIDE || variant == VARIANT_LOSERS) hard = std::min(hard, 3.0 * target);
     const int h = clamp_cs(hard);
     strong_target_cs = std::min(clamp_cs(target), h);

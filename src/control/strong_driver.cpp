@@ -45,7 +45,7 @@ double strong_time_scale(int stable_iterations, double changes, int score_drop, 
     return std::clamp(scale, 0.35, 3.0);
 }
 
-bool strong_iterate(Move& chosen, int reserve) {
+bool strong_iterate(Move& chosen, int spent, int reserve) {
     // This clock moves move_time itself; the classic extension of a failing
     // iteration in the time test would run past the hard limit.
     time_extended = 1;
@@ -55,9 +55,8 @@ bool strong_iterate(Move& chosen, int reserve) {
     // A fixed time per move is spent to its limit; so is go_fast's short
     // allotment, which a partner asked for.
     const bool scaled = timed && !fixed_move_time && !go_fast;
-    // The clock counts from the start of the decision: what went before (the
-    // proof search) and the check after are paid from the same target.
-    const int spent = elapsed_cs();
+    // The clock counts from the start of the decision; what went before (the
+    // proof search) and the check after may be paid from the same target.
     if (timed && !scaled) hard = std::max(spent + 1, hard - reserve);
     const int target = strong_iteration_target(std::max(1, std::min(strong_target_cs, hard)), spent, reserve);
     const int unit = variant == VARIANT_NORMAL ? 100 : 300;  // a score drop that doubles the time

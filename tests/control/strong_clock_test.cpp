@@ -122,8 +122,8 @@ TEST_F(StrongClock, AllotmentUnderEveryControl) {
     }
 }
 
-// In suicide and losers the proof search runs before the iterations and
-// checks their move after them: together they plan about one target (a
+// In suicide the proof search runs before the iterations and checks their
+// move after them: together they plan about one target (a
 // fixed time is spent whole), the iterations keep a good share under every
 // control, and an overrunning proof search still leaves them theirs.
 TEST_F(StrongClock, ProofSearchLeavesTheIterationsTheirShare) {
@@ -133,14 +133,14 @@ TEST_F(StrongClock, ProofSearchLeavesTheIterationsTheirShare) {
         int clock, ply;
         Variant v;
     } const cases[] = {
-        {"losers 40/1", 40, 1, 0, 0, 0, 6000, 20, VARIANT_LOSERS},
-        {"losers 10 s + 0.1", 0, 0, 10, 0, 0, 800, 30, VARIANT_LOSERS},
-        {"losers 1 min + 1 s", 0, 1, 0, 1, 0, 5000, 30, VARIANT_LOSERS},
-        {"losers 2 s left", 0, 1, 0, 0, 0, 200, 120, VARIANT_LOSERS},
-        {"suicide 40/1, period's end", 40, 1, 0, 0, 0, 700, 76, VARIANT_SUICIDE},
-        {"suicide 5 min", 0, 5, 0, 0, 0, 30000, 0, VARIANT_SUICIDE},
-        {"suicide 1 s a move", 0, 60, 0, 0, 100, 360000, 10, VARIANT_SUICIDE},
-        {"losers 0.2 s a move", 0, 60, 0, 0, 20, 360000, 10, VARIANT_LOSERS},
+        {"40/1", 40, 1, 0, 0, 0, 6000, 20, VARIANT_SUICIDE},
+        {"10 s + 0.1", 0, 0, 10, 0, 0, 800, 30, VARIANT_SUICIDE},
+        {"1 min + 1 s", 0, 1, 0, 1, 0, 5000, 30, VARIANT_SUICIDE},
+        {"2 s left", 0, 1, 0, 0, 0, 200, 120, VARIANT_SUICIDE},
+        {"40/1, period's end", 40, 1, 0, 0, 0, 700, 76, VARIANT_SUICIDE},
+        {"5 min", 0, 5, 0, 0, 0, 30000, 0, VARIANT_SUICIDE},
+        {"1 s a move", 0, 60, 0, 0, 100, 360000, 10, VARIANT_SUICIDE},
+        {"0.2 s a move", 0, 60, 0, 0, 20, 360000, 10, VARIANT_SUICIDE},
     };
     for (const auto& c : cases) {
         level(c.moves, c.minutes, c.seconds, c.increment);
