@@ -247,6 +247,11 @@ bool move_ends_game(const Move& m) {
     return over;
 }
 
+// The strong style in suicide divides the target between the proof search,
+// the iterations and the check; in losers (where that measured no better)
+// and in the classic style the proof search takes a third of the allotment.
+bool proof_shares() { return play_style == STYLE_STRONG && variant == VARIANT_SUICIDE; }
+
 // The decision's own time: a restart after a refutation gets a share of the
 // allotment, never more than what the decision has left of it.
 int restart_time(int allotment, int restarts) {
@@ -372,7 +377,7 @@ Move decide_move() {
                 std::memset(root_excluded, 0, sizeof root_excluded);
                 exclusions_off = 0;
                 if (!pondering && (variant == VARIANT_LOSERS || (variant == VARIANT_SUICIDE && piece_count > 3))) {
-                    pn_time_limit = static_cast<int>(move_time / 3.0);
+                    pn_time_limit = proof_shares() ? strong_proof_limit(move_time) : static_cast<int>(move_time / 3.0);
                     pn_root_search();
                 } else {
                     pn_move = NO_MOVE;
@@ -386,7 +391,13 @@ Move decide_move() {
             } else {
                 prepare_search_tables();
                 cpu_start = process_clock_ms();
-                if (!(play_style == STYLE_STRONG ? strong_iterate(chosen) : iterate(chosen))) return NO_MOVE;
+                // With shares, the strong iterations pay for the proof search
+                // before them and leave the time of its check after them.
+                const bool shares = proof_shares() && !pondering;
+                const int spent = shares ? elapsed_cs() : 0;
+                const int reserve = shares ? strong_check_limit(allotment) : 0;
+                if (!(play_style == STYLE_STRONG ? strong_iterate(chosen, spent, reserve) : iterate(chosen)))
+                    return NO_MOVE;
                 searched = true;
                 // An extension of a failing iteration raised the decision's time.
                 allotment = std::max(allotment, move_time);
@@ -400,7 +411,7 @@ Move decide_move() {
                 break;
             const int time_left_here = allotment - elapsed_cs();
             if (time_left_here <= 0) break;
-            pn_time_limit = std::min(pn_time_limit, time_left_here);
+            pn_time_limit = std::min(proof_shares() ? strong_check_limit(allotment) : pn_time_limit, time_left_here);
             pn_refuted = 0;
             const Move checked_move = chosen;
             const Move replacement = pn_check_move(checked_move);

@@ -8,6 +8,7 @@
 
 #include "board/position.h"
 #include "control/clock.h"
+#include "core/decision_state.h"
 #include "core/interface_state.h"
 
 namespace tarvo {
@@ -37,6 +38,14 @@ constexpr int HARD_TARGETS = 5;
 // seconds average out.
 constexpr int MAX_SURPRISE_CS = 100;
 
+// In suicide the proof search before the iterations and its check of their
+// move after them take these shares of the target: they see deep forced
+// lines that the alpha-beta search misses, and the iterations keep at least
+// their own share however long the proof search ran.
+constexpr double PROOF_SHARE = 0.6;
+constexpr double CHECK_SHARE = 0.3;
+constexpr double ITERATION_SHARE = 0.4;
+
 // The clock reading, game ply and time used of the last strong decision,
 // for the observation at the next one; noted_used < 0 when unknown.
 int noted_clock = -1;
@@ -44,6 +53,14 @@ int noted_ply = -1;
 int noted_used = -1;
 bool gain_observed = false;
 double gain_estimate = 0.0;
+
+// What the proof search's shares are taken of: the target, or, when the
+// decision spends its whole limit, the part of it that makes the three
+// shares add up to the limit.
+int proof_base(int hard) {
+    if (fixed_move_time || go_fast) return static_cast<int>(hard / (PROOF_SHARE + CHECK_SHARE + ITERATION_SHARE));
+    return std::min(strong_target_cs, hard);
+}
 
 int clamp_cs(double t) {
     if (!(t > 1.0)) return 1;
@@ -82,6 +99,15 @@ void strong_note_used(int centiseconds) { noted_used = centiseconds; }
 
 int strong_fixed_limit(int fixed_cs) { return std::max(1, fixed_cs - std::min(GUARD_CS, fixed_cs / 10)); }
 
+int strong_proof_limit(int hard) { return std::max(1, static_cast<int>(PROOF_SHARE * proof_base(hard))); }
+
+int strong_check_limit(int hard) { return std::max(1, static_cast<int>(CHECK_SHARE * proof_base(hard))); }
+
+int strong_iteration_target(int target, int spent, int reserve) {
+    const int least = std::max(1, static_cast<int>(ITERATION_SHARE * target));
+    return std::max(least, target - std::max(spent, 0) - std::max(reserve, 0));
+}
+
 int strong_allot_time() {
     observe_clock();
     const double clock = std::max(time_left, 0);
@@ -107,8 +133,8 @@ int strong_allot_time() {
         if (opp_time_left > time_left || opp_time_left < 1500) target *= 0.5;
         hard = std::min(hard, 2.0 * target);
     }
-    // In suicide and losers the proof-number search takes a third of the
-    // hard limit before the iterations start.
+    // In suicide and losers the proof search and its check share the
+    // decision with the iterations: a failing iteration gets less room.
     if (variant == VARIANT_SUICIDE || variant == VARIANT_LOSERS) hard = std::min(hard, 3.0 * target);
     const int h = clamp_cs(hard);
     strong_target_cs = std::min(clamp_cs(target), h);

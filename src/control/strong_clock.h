@@ -25,4 +25,17 @@ void strong_note_used(int centiseconds);
 // interface's lag, since a fixed time is a limit, not a target.
 int strong_fixed_limit(int fixed_cs);
 
+// The time of the proof-number search in suicide (cs): before the
+// iterations, and in its check of the chosen move after them. Both are
+// shares of the target, or of the hard limit when the decision spends all
+// of it (a fixed time per move, go_fast), leaving the iterations theirs.
+// Reads strong_target_cs, fixed_move_time and go_fast.
+int strong_proof_limit(int hard);
+int strong_check_limit(int hard);
+
+// The target of the iterations when `spent` cs of the decision went before
+// them and `reserve` cs are kept for the proof check after them: what is left
+// of the whole decision's target, and never less than a share of it.
+int strong_iteration_target(int target, int spent, int reserve);
+
 }  // namespace tarvo

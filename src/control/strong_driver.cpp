@@ -45,7 +45,7 @@ double strong_time_scale(int stable_iterations, double changes, int score_drop, 
     return std::clamp(scale, 0.35, 3.0);
 }
 
-bool strong_iterate(Move& chosen) {
+bool strong_iterate(Move& chosen, int spent, int reserve) {
     // This clock moves move_time itself; the classic extension of a failing
     // iteration in the time test would run past the hard limit.
     time_extended = 1;
@@ -55,7 +55,10 @@ bool strong_iterate(Move& chosen) {
     // A fixed time per move is spent to its limit; so is go_fast's short
     // allotment, which a partner asked for.
     const bool scaled = timed && !fixed_move_time && !go_fast;
-    const int target = std::max(1, std::min(strong_target_cs, hard));
+    // The clock counts from the start of the decision; what went before (the
+    // proof search) and the check after may be paid from the same target.
+    if (timed && !scaled) hard = std::max(spent + 1, hard - reserve);
+    const int target = strong_iteration_target(std::max(1, std::min(strong_target_cs, hard)), spent, reserve);
     const int unit = variant == VARIANT_NORMAL ? 100 : 300;  // a score drop that doubles the time
 
     root_score = 0;
@@ -68,7 +71,7 @@ bool strong_iterate(Move& chosen) {
     int best_score = 0;  // the best score of the iterations so far
     double scale = 1.0;
     for (iteration_depth = 1; iteration_depth <= max_depth; ++iteration_depth) {
-        move_time = scaled ? std::min(hard, static_cast<int>(target * scale * RUN_TARGETS) + 1) : hard;
+        move_time = scaled ? std::min(hard, spent + static_cast<int>(target * scale * RUN_TARGETS) + 1) : hard;
         root_fail_low = 0;
         int delta = WINDOW;
         int alpha = iteration_depth >= 4 && previous > -MATE_BOUND && previous < MATE_BOUND ? previous - delta : -FULL;
@@ -123,7 +126,8 @@ bool strong_iterate(Move& chosen) {
             scale = strong_time_scale(stable, changes, drop, unit);
         }
         if (stop_search) break;
-        if (iteration_depth >= 3 && elapsed_cs() >= (scaled ? target * scale * START_SHARE : hard)) break;
+        if (iteration_depth >= 3 && (scaled ? elapsed_cs() - spent >= target * scale * START_SHARE : elapsed_cs() >= hard))
+            break;
         for (auto& row : killer_hits)
             for (int& h : row) h = 0;
     }

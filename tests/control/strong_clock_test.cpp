@@ -122,6 +122,54 @@ TEST_F(StrongClock, AllotmentUnderEveryControl) {
     }
 }
 
+// In suicide the proof search runs before the iterations and checks their
+// move after them: together they plan about one target (a
+// fixed time is spent whole), the iterations keep a good share under every
+// control, and an overrunning proof search still leaves them theirs.
+TEST_F(StrongClock, ProofSearchLeavesTheIterationsTheirShare) {
+    struct Case {
+        const char* what;
+        int moves, minutes, seconds, increment, fixed;
+        int clock, ply;
+        Variant v;
+    } const cases[] = {
+        {"40/1", 40, 1, 0, 0, 0, 6000, 20, VARIANT_SUICIDE},
+        {"10 s + 0.1", 0, 0, 10, 0, 0, 800, 30, VARIANT_SUICIDE},
+        {"1 min + 1 s", 0, 1, 0, 1, 0, 5000, 30, VARIANT_SUICIDE},
+        {"2 s left", 0, 1, 0, 0, 0, 200, 120, VARIANT_SUICIDE},
+        {"40/1, period's end", 40, 1, 0, 0, 0, 700, 76, VARIANT_SUICIDE},
+        {"5 min", 0, 5, 0, 0, 0, 30000, 0, VARIANT_SUICIDE},
+        {"1 s a move", 0, 60, 0, 0, 100, 360000, 10, VARIANT_SUICIDE},
+        {"0.2 s a move", 0, 60, 0, 0, 20, 360000, 10, VARIANT_SUICIDE},
+    };
+    for (const auto& c : cases) {
+        level(c.moves, c.minutes, c.seconds, c.increment);
+        fixed_move_time = c.fixed;
+        time_left = opp_time_left = c.clock;
+        game_ply = c.ply;
+        variant = c.v;
+        const int hard = c.fixed ? strong_fixed_limit(c.fixed) : strong_allot_time();
+        const int proof = strong_proof_limit(hard), check = strong_check_limit(hard);
+        EXPECT_GE(proof, 1) << c.what;
+        EXPECT_GE(check, 1) << c.what;
+        if (c.fixed) {
+            // The iterations run to the limit less the check's time.
+            EXPECT_GE(hard - proof - check, hard * 25 / 100) << c.what;
+            EXPECT_LE(hard - proof - check, hard * 40 / 100 + 2) << c.what;
+            continue;
+        }
+        const int target = strong_target_cs;
+        const int iterations = strong_iteration_target(target, proof, check);
+        EXPECT_GE(iterations, target * 4 / 10) << c.what;
+        EXPECT_LE(proof + iterations + check, std::max(3, target * 135 / 100)) << c.what;
+        EXPECT_LE(proof + iterations + check, std::max(3, hard)) << c.what;
+        // A proof search that ran to the hard limit.
+        EXPECT_GE(strong_iteration_target(target, hard, check), std::max(1, target * 4 / 10)) << c.what;
+        // One that the store cut short leaves the iterations the rest.
+        EXPECT_EQ(strong_iteration_target(target, 0, check), std::max(1, target - check)) << c.what;
+    }
+}
+
 // A whole game against the interface's clock, every move taking `use` of the
 // allotment and losing `lag` on its way; the interface adds the increment
 // (in cs) after each move and a period's base time after its last move.
