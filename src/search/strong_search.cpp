@@ -46,6 +46,8 @@ int history_table[2][16][BOARD_SIZE];
 Move killers[MAX_PLY][2];
 Move counter_moves[16][BOARD_SIZE];
 int static_evals[MAX_PLY];
+// Set by the parent: the check that reached this ply earns an extension.
+bool check_extends[MAX_PLY];
 // Reduction by depth and move number.
 int reductions[64][64];
 bool reductions_ready = false;
@@ -286,7 +288,8 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
         if (alpha >= beta) return alpha;
     }
 
-    if (in_check_now && ply < max_depth && (ply <= 2 * iteration_depth || depth <= 0)) {
+    if (in_check_now && ply < max_depth && (ply <= 2 * iteration_depth || depth <= 0) &&
+        (check_extends[ply] || depth <= 0)) {
         ++depth;
         ++check_ext_count;
     }
@@ -440,6 +443,21 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
         ++legal_count;
         const int checks = variant == VARIANT_SUICIDE ? 0 : gives_check(list, i);
         ply_in_check[ply] = checks;
+        // Normal chess: a check that hands the checking piece over for less
+        // is no threat worth a ply; other checks are followed a ply further.
+        bool extend = true;
+        if (checks && variant == VARIANT_NORMAL && move.from) {
+            if (capture) {
+                extend = exchange[i] >= 0;
+            } else {
+                unmake_move(list, i);
+                extend = static_exchange(side_to_move, move.target, move.from) >= 0;
+                make_move(list, i);
+                game_hashes[game_ply + ply - 1] = hash;
+                ply_move[ply] = move;
+            }
+        }
+        check_extends[ply] = extend;
 
         // Pruning of late quiet moves near the horizon, once a line that is
         // not being mated is known.
@@ -694,6 +712,7 @@ Move strong_root_search(int alpha, int beta, int depth) {
         make_move(list, i);
         ++nodes;
         ply_in_check[ply] = variant == VARIANT_SUICIDE ? 0 : gives_check(list, i);
+        check_extends[ply] = true;
 
         const int k = depth - 1;
         int score;
