@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "board/attacks.h"
 #include "board/make_move.h"
@@ -46,6 +47,13 @@ int history_table[2][16][BOARD_SIZE];
 Move killers[MAX_PLY][2];
 Move counter_moves[16][BOARD_SIZE];
 int static_evals[MAX_PLY];
+// Normal chess: how well a quiet move did as the reply to the move before it
+// and as the follow-up to the side's own move before that, by the piece and
+// square of each. The move that reached a ply is noted by its piece (0 after
+// a pass and at the root) and its square.
+int16_t continuation[16][64][16][64];
+int reached_piece[MAX_PLY];
+int reached_square[MAX_PLY];
 // Set by the parent: the check that reached this ply earns an extension.
 bool check_extends[MAX_PLY];
 // Reduction by depth and move number.
@@ -112,9 +120,39 @@ int non_pawn_material() {
     return total;
 }
 
+inline int square64(int sq) { return (rank_of.v[sq] - 1) * 8 + file_of.v[sq] - 1; }
+
 void add_history(const Move& m, int piece, int bonus) {
     int& h = history_table[side_index(side_to_move)][piece][m.target];
     h += bonus - h * (bonus < 0 ? -bonus : bonus) / HISTORY_LIMIT;
+}
+
+// The continuation rows of the node at ply p: the reply to the last move
+// and the follow-up to the one before it, or null where there is none.
+struct ContinuationRows {
+    int16_t* reply;
+    int16_t* follow;
+};
+ContinuationRows continuation_rows(int p) {
+    ContinuationRows rows{nullptr, nullptr};
+    if (variant != VARIANT_NORMAL) return rows;
+    if (p >= 2 && reached_piece[p]) rows.reply = &continuation[reached_piece[p]][reached_square[p]][0][0];
+    if (p >= 3 && reached_piece[p - 1]) rows.follow = &continuation[reached_piece[p - 1]][reached_square[p - 1]][0][0];
+    return rows;
+}
+
+inline int continuation_score(const ContinuationRows& rows, int piece, int target) {
+    const int at = piece * 64 + square64(target);
+    return (rows.reply ? rows.reply[at] : 0) + (rows.follow ? rows.follow[at] : 0);
+}
+
+void add_continuation(const ContinuationRows& rows, int piece, int target, int bonus) {
+    const int at = piece * 64 + square64(target);
+    for (int16_t* row : {rows.reply, rows.follow}) {
+        if (!row) continue;
+        const int h = row[at];
+        row[at] = static_cast<int16_t>(h + bonus - h * (bonus < 0 ? -bonus : bonus) / HISTORY_LIMIT);
+    }
 }
 
 // Ordering scores of list[0..n) at the current ply.
@@ -123,6 +161,7 @@ void score_moves(const Move* list, int* scores, int* exchange, int n, int hash_i
     const Move counter = prev.target ? counter_moves[board[prev.target] & 15][prev.target] : NO_MOVE;
     const int s = side_index(side_to_move);
     const bool exchange_order = !forced_capture_variant();
+    const ContinuationRows rows = continuation_rows(ply);
     for (int i = 0; i < n; ++i) {
         const Move& m = list[i];
         if (i == hash_index) {
@@ -153,7 +192,8 @@ void score_moves(const Move* list, int* scores, int* exchange, int n, int hash_i
         else if (same_squares(m, counter))
             scores[i] = SCORE_COUNTER;
         else
-            scores[i] = history_table[s][piece][m.target] + (is_capture(m) ? 2 * value_of(m.captured) : 0);
+            scores[i] = history_table[s][piece][m.target] + continuation_score(rows, piece, m.target) +
+                        (is_capture(m) ? 2 * value_of(m.captured) : 0);
     }
 }
 
@@ -382,6 +422,7 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
                 const int excess = (eval - beta) / 200;
                 reduction += excess < 2 ? excess : 2;
                 const NullUndo u = make_null();
+                reached_piece[ply] = 0;
                 ++null_tries;
                 const int d = depth - 1 - reduction;
                 int score = -pvs(-beta, -beta + 1, d, false);
@@ -427,15 +468,21 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
     Move quiets[64];
     int quiet_pieces[64];
     int quiet_count = 0;
+    const ContinuationRows rows = continuation_rows(ply);
     MovePicker picker(n);
     for (int i, order; (i = picker.next(scores, &order)) >= 0;) {
         const Move move = list[i];
         const int piece = moving_piece(move);
         const bool capture = is_capture(move);
         const bool quiet = !capture && !(move.from && move.promoted);
+        const int history_score = quiet ? 2 * history_table[side_index(side_to_move)][piece][move.target] +
+                                              continuation_score(rows, piece, move.target)
+                                        : 0;
         make_move(list, i);
         game_hashes[game_ply + ply - 1] = hash;
         ply_move[ply] = move;
+        reached_piece[ply] = piece;
+        reached_square[ply] = square64(move.target);
         if (!move_was_legal(list, i, in_check_now)) {
             unmake_move(list, i);
             continue;
@@ -505,10 +552,7 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
                 if (pv_node) --r;
                 if (!improving && !forced_capture_variant()) ++r;
                 if (quiet && order >= SCORE_COUNTER) r -= 1;  // killers and counter-moves
-                if (quiet) {
-                    const int h = history_table[side_index(side_to_move ^ 1)][piece][move.target];
-                    r -= h / 6000;
-                }
+                if (quiet) r -= history_score / 12000;
                 if (hands_variant() && move.from == 0) --r;
                 if (variant == VARIANT_LOSERS) r = r > 1 ? r - 1 : r;
                 if (r < 0) r = 0;
@@ -538,7 +582,11 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
                             killers[ply][0] = move;
                         }
                         add_history(move, piece, bonus * 8);
-                        for (int q = 0; q < quiet_count; ++q) add_history(quiets[q], quiet_pieces[q], -bonus * 8);
+                        add_continuation(rows, piece, move.target, bonus * 8);
+                        for (int q = 0; q < quiet_count; ++q) {
+                            add_history(quiets[q], quiet_pieces[q], -bonus * 8);
+                            add_continuation(rows, quiet_pieces[q], quiets[q].target, -bonus * 8);
+                        }
                         const Move& prev = ply_move[ply];
                         if (prev.target) counter_moves[board[prev.target] & 15][prev.target] = move;
                     }
@@ -599,6 +647,10 @@ void start_decision_if_new() {
     for (auto& side : history_table)
         for (auto& piece : side)
             for (int& h : piece) h /= 4;
+    for (auto& a : continuation)
+        for (auto& b : a)
+            for (auto& c : b)
+                for (int16_t& h : c) h = static_cast<int16_t>(h / 2);
 }
 
 }  // namespace
@@ -650,6 +702,7 @@ Move strong_root_search(int alpha, int beta, int depth) {
     }
     ply_in_check[1] = root_in_check;
     static_evals[1] = NO_EVAL;
+    reached_piece[1] = 0;
 
     Move* const list = ply_moves[1];
     int* const scores = ply_scores[1];
@@ -695,6 +748,7 @@ Move strong_root_search(int alpha, int beta, int depth) {
     MovePicker picker(n);
     for (int i, order; (i = picker.next(scores, &order)) >= 0;) {
         const Move move = list[i];
+        const int piece = moving_piece(move);
         (void)order;
         if (forced_capture_variant() && !exclusions_off && root_excluded[i]) continue;
         make_move(list, i);
@@ -713,6 +767,8 @@ Move strong_root_search(int alpha, int beta, int depth) {
         ++nodes;
         ply_in_check[ply] = variant == VARIANT_SUICIDE ? 0 : gives_check(list, i);
         check_extends[ply] = true;
+        reached_piece[ply] = piece;
+        reached_square[ply] = square64(move.target);
 
         const int k = depth - 1;
         int score;
