@@ -12,6 +12,7 @@
 #include "core/decision_state.h"
 #include "core/interface_state.h"
 #include "core/output.h"
+#include "core/settings.h"
 #include "eval/evaluate.h"
 #include "eval/strong_eval_losers.h"
 #include "eval/strong_eval_suicide.h"
@@ -73,6 +74,12 @@ struct EvalCacheEntry {
 };
 EvalCacheEntry eval_cache[EVAL_CACHE_SIZE];
 
+// Normal chess: the decision that filed an entry of the main tables, in the
+// flag bits that the bound leaves free, so that results of earlier
+// decisions give way to new ones in the first table however deep they were.
+constexpr int AGE_SHIFT = 4;
+int table_age = 0;
+
 // The root list's node counts of the last iteration, for the decision
 // whose position the key names.
 unsigned root_nodes[MAX_MOVES];
@@ -99,6 +106,46 @@ inline int losers_score(int r) {
 }
 
 inline int own_king_square() { return side_to_move == WHITE ? white_king_square : black_king_square; }
+
+// tt_store's rule, except that in normal chess an entry of an earlier
+// decision in the first table is replaced whatever its depth.
+void store(int score, int alpha, int beta, int move_index, int depth) {
+    if (variant != VARIANT_NORMAL || pondering) {
+        tt_store(score, alpha, beta, move_index, 0, depth);
+        return;
+    }
+    ++tt_stores;
+    const uint32_t i = hash % static_cast<uint32_t>(tt_size);
+    TTEntry& e1 = tt_table1[i];
+    int bound, stored;
+    if (score <= alpha) {
+        bound = BOUND_UPPER;
+        stored = score < -MATE_BOUND ? -MATE_BOUND : score;
+    } else if (score >= beta) {
+        bound = BOUND_LOWER;
+        stored = score > MATE_BOUND ? MATE_BOUND : score;
+    } else {
+        bound = BOUND_EXACT;
+        stored = score > MATE_BOUND ? score + ply : score < -MATE_BOUND ? score - ply : score;
+    }
+    const int d = depth > 127 ? 127 : depth < -128 ? -128 : depth;
+    bool first;
+    if ((e1.flags >> AGE_SHIFT) != table_age || e1.hash == 0)
+        first = true;
+    else if (e1.depth != d)
+        first = e1.depth < d;
+    else if (((e1.flags >> 2) & 3) == BOUND_UPPER)
+        first = score > alpha;
+    else
+        first = bound == BOUND_EXACT;
+    TTEntry& e = first ? e1 : tt_table2[i];
+    e.depth = static_cast<int8_t>(d);
+    e.move_index = static_cast<uint16_t>(move_index);
+    e.hash = hash;
+    e.hold_hash = hold_hash;
+    e.score = stored;
+    e.flags = static_cast<uint8_t>(table_age << AGE_SHIFT | bound << 2 | (side_to_move == BLACK ? TT_SIDE_BIT : 0));
+}
 
 void init_reductions() {
     for (int d = 0; d < 64; ++d)
@@ -592,7 +639,7 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
                     }
                     ++fail_high_count;
                     if (searched == 1) ++first_fail_high_count;
-                    tt_store(score, alpha0, beta, i, 0, depth);
+                    store(score, alpha0, beta, i, depth);
                     return score;
                 }
                 alpha = score;
@@ -611,13 +658,13 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
             score = MATE - ply;  // a side that cannot move wins
         else
             score = is_attacked(own_king_square(), side_to_move ^ 1) ? ply - MATE : 0;
-        tt_store(score, -MATE, MATE, NO_MOVE_INDEX, 0, depth);
+        store(score, -MATE, MATE, NO_MOVE_INDEX, depth);
         return score;
     }
     if (fifty_counter > 100) return 0;
     // Every legal move was pruned: the node stands at alpha.
     if (searched == 0) return alpha;
-    tt_store(best, alpha0, beta, best_index >= 0 ? best_index : NO_MOVE_INDEX, 0, depth);
+    store(best, alpha0, beta, best_index >= 0 ? best_index : NO_MOVE_INDEX, depth);
     return best;
 }
 
@@ -642,6 +689,7 @@ void start_decision_if_new() {
     root_key_ply = game_ply;
     root_key_side = side_to_move;
     std::memset(root_nodes, 0, sizeof root_nodes);
+    table_age = (table_age + 1) & 15;
     std::memset(eval_cache, 0, sizeof eval_cache);
     for (auto& row : killers) row[0] = row[1] = NO_MOVE;
     for (auto& side : history_table)
