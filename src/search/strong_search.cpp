@@ -436,6 +436,9 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
         if (again.found && again.move_index >= 0 && again.move_index < MAX_MOVES) hash_move = again.move_index;
         pv_length[ply] = ply;
     }
+    // Normal chess: elsewhere a node that the table knows nothing about is
+    // searched a ply shallower; a deeper search follows once it matters.
+    if (variant == VARIANT_NORMAL && !pv_node && hash_move < 0 && depth >= 4) --depth;
 
     // Losers: a decided position ends the line; a legal capture is compulsory.
     if (variant == VARIANT_LOSERS && !forced_horizon) {
