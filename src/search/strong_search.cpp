@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "board/attacks.h"
 #include "board/make_move.h"
@@ -11,6 +12,7 @@
 #include "core/decision_state.h"
 #include "core/interface_state.h"
 #include "core/output.h"
+#include "core/settings.h"
 #include "eval/evaluate.h"
 #include "eval/pawn_files.h"
 #include "eval/strong_eval_losers.h"
@@ -47,6 +49,15 @@ int history_table[2][16][BOARD_SIZE];
 Move killers[MAX_PLY][2];
 Move counter_moves[16][BOARD_SIZE];
 int static_evals[MAX_PLY];
+// Normal chess: how well a quiet move did as the reply to the move before it
+// and as the follow-up to the side's own move before that, by the piece and
+// square of each. The move that reached a ply is noted by its piece (0 after
+// a pass and at the root) and its square.
+int16_t continuation[16][64][16][64];
+int reached_piece[MAX_PLY];
+int reached_square[MAX_PLY];
+// Set by the parent: the check that reached this ply earns an extension.
+bool check_extends[MAX_PLY];
 // Reduction by depth and move number.
 int reductions[64][64];
 bool reductions_ready = false;
@@ -63,6 +74,12 @@ struct EvalCacheEntry {
     int32_t side_score;
 };
 EvalCacheEntry eval_cache[EVAL_CACHE_SIZE];
+
+// Normal chess: the decision that filed an entry of the main tables, in the
+// flag bits that the bound leaves free, so that results of earlier
+// decisions give way to new ones in the first table however deep they were.
+constexpr int AGE_SHIFT = 4;
+int table_age = 0;
 
 // The root list's node counts of the last iteration, for the decision
 // whose position the key names.
@@ -107,6 +124,46 @@ int no_move_score() {
     return own > other ? ply - MATE : 0;
 }
 
+// tt_store's rule, except that in normal chess an entry of an earlier
+// decision in the first table is replaced whatever its depth.
+void store(int score, int alpha, int beta, int move_index, int depth) {
+    if (variant != VARIANT_NORMAL || pondering) {
+        tt_store(score, alpha, beta, move_index, 0, depth);
+        return;
+    }
+    ++tt_stores;
+    const uint32_t i = hash % static_cast<uint32_t>(tt_size);
+    TTEntry& e1 = tt_table1[i];
+    int bound, stored;
+    if (score <= alpha) {
+        bound = BOUND_UPPER;
+        stored = score < -MATE_BOUND ? -MATE_BOUND : score;
+    } else if (score >= beta) {
+        bound = BOUND_LOWER;
+        stored = score > MATE_BOUND ? MATE_BOUND : score;
+    } else {
+        bound = BOUND_EXACT;
+        stored = score > MATE_BOUND ? score + ply : score < -MATE_BOUND ? score - ply : score;
+    }
+    const int d = depth > 127 ? 127 : depth < -128 ? -128 : depth;
+    bool first;
+    if ((e1.flags >> AGE_SHIFT) != table_age || e1.hash == 0)
+        first = true;
+    else if (e1.depth != d)
+        first = e1.depth < d;
+    else if (((e1.flags >> 2) & 3) == BOUND_UPPER)
+        first = score > alpha;
+    else
+        first = bound == BOUND_EXACT;
+    TTEntry& e = first ? e1 : tt_table2[i];
+    e.depth = static_cast<int8_t>(d);
+    e.move_index = static_cast<uint16_t>(move_index);
+    e.hash = hash;
+    e.hold_hash = hold_hash;
+    e.score = stored;
+    e.flags = static_cast<uint8_t>(table_age << AGE_SHIFT | bound << 2 | (side_to_move == BLACK ? TT_SIDE_BIT : 0));
+}
+
 void init_reductions() {
     for (int d = 0; d < 64; ++d)
         for (int m = 0; m < 64; ++m)
@@ -127,9 +184,39 @@ int non_pawn_material() {
     return total;
 }
 
+inline int square64(int sq) { return (rank_of.v[sq] - 1) * 8 + file_of.v[sq] - 1; }
+
 void add_history(const Move& m, int piece, int bonus) {
     int& h = history_table[side_index(side_to_move)][piece][m.target];
     h += bonus - h * (bonus < 0 ? -bonus : bonus) / HISTORY_LIMIT;
+}
+
+// The continuation rows of the node at ply p: the reply to the last move
+// and the follow-up to the one before it, or null where there is none.
+struct ContinuationRows {
+    int16_t* reply;
+    int16_t* follow;
+};
+ContinuationRows continuation_rows(int p) {
+    ContinuationRows rows{nullptr, nullptr};
+    if (variant != VARIANT_NORMAL) return rows;
+    if (p >= 2 && reached_piece[p]) rows.reply = &continuation[reached_piece[p]][reached_square[p]][0][0];
+    if (p >= 3 && reached_piece[p - 1]) rows.follow = &continuation[reached_piece[p - 1]][reached_square[p - 1]][0][0];
+    return rows;
+}
+
+inline int continuation_score(const ContinuationRows& rows, int piece, int target) {
+    const int at = piece * 64 + square64(target);
+    return (rows.reply ? rows.reply[at] : 0) + (rows.follow ? rows.follow[at] : 0);
+}
+
+void add_continuation(const ContinuationRows& rows, int piece, int target, int bonus) {
+    const int at = piece * 64 + square64(target);
+    for (int16_t* row : {rows.reply, rows.follow}) {
+        if (!row) continue;
+        const int h = row[at];
+        row[at] = static_cast<int16_t>(h + bonus - h * (bonus < 0 ? -bonus : bonus) / HISTORY_LIMIT);
+    }
 }
 
 // Ordering scores of list[0..n) at the current ply.
@@ -138,6 +225,7 @@ void score_moves(const Move* list, int* scores, int* exchange, int n, int hash_i
     const Move counter = prev.target ? counter_moves[board[prev.target] & 15][prev.target] : NO_MOVE;
     const int s = side_index(side_to_move);
     const bool exchange_order = !forced_capture_variant();
+    const ContinuationRows rows = continuation_rows(ply);
     for (int i = 0; i < n; ++i) {
         const Move& m = list[i];
         if (i == hash_index) {
@@ -168,7 +256,8 @@ void score_moves(const Move* list, int* scores, int* exchange, int n, int hash_i
         else if (same_squares(m, counter))
             scores[i] = SCORE_COUNTER;
         else
-            scores[i] = history_table[s][piece][m.target] + (is_capture(m) ? 2 * value_of(m.captured) : 0);
+            scores[i] = history_table[s][piece][m.target] + continuation_score(rows, piece, m.target) +
+                        (is_capture(m) ? 2 * value_of(m.captured) : 0);
     }
 }
 
@@ -303,7 +392,8 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
         if (alpha >= beta) return alpha;
     }
 
-    if (in_check_now && ply < max_depth && (ply <= 2 * iteration_depth || depth <= 0)) {
+    if (in_check_now && ply < max_depth && (ply <= 2 * iteration_depth || depth <= 0) &&
+        (check_extends[ply] || depth <= 0)) {
         ++depth;
         ++check_ext_count;
     }
@@ -363,6 +453,9 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
         if (again.found && again.move_index >= 0 && again.move_index < MAX_MOVES) hash_move = again.move_index;
         pv_length[ply] = ply;
     }
+    // Normal chess: elsewhere a node that the table knows nothing about is
+    // searched a ply shallower; a deeper search follows once it matters.
+    if (variant == VARIANT_NORMAL && !pv_node && hash_move < 0 && depth >= 4) --depth;
 
     // Losers: a decided position ends the line; a legal capture is compulsory.
     if (variant == VARIANT_LOSERS && !forced_horizon) {
@@ -396,6 +489,7 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
                 const int excess = (eval - beta) / 200;
                 reduction += excess < 2 ? excess : 2;
                 const NullUndo u = make_null();
+                reached_piece[ply] = 0;
                 ++null_tries;
                 const int d = depth - 1 - reduction;
                 int score = -pvs(-beta, -beta + 1, d, false);
@@ -441,15 +535,21 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
     Move quiets[64];
     int quiet_pieces[64];
     int quiet_count = 0;
+    const ContinuationRows rows = continuation_rows(ply);
     MovePicker picker(n);
     for (int i, order; (i = picker.next(scores, &order)) >= 0;) {
         const Move move = list[i];
         const int piece = moving_piece(move);
         const bool capture = is_capture(move);
         const bool quiet = !capture && !(move.from && move.promoted);
+        const int history_score = quiet ? 2 * history_table[side_index(side_to_move)][piece][move.target] +
+                                              continuation_score(rows, piece, move.target)
+                                        : 0;
         make_move(list, i);
         game_hashes[game_ply + ply - 1] = hash;
         ply_move[ply] = move;
+        reached_piece[ply] = piece;
+        reached_square[ply] = square64(move.target);
         if (!move_was_legal(list, i, in_check_now)) {
             unmake_move(list, i);
             continue;
@@ -457,6 +557,21 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
         ++legal_count;
         const int checks = variant == VARIANT_SUICIDE ? 0 : gives_check(list, i);
         ply_in_check[ply] = checks;
+        // Normal chess: a check that hands the checking piece over for less
+        // is no threat worth a ply; other checks are followed a ply further.
+        bool extend = true;
+        if (checks && variant == VARIANT_NORMAL && move.from) {
+            if (capture) {
+                extend = exchange[i] >= 0;
+            } else {
+                unmake_move(list, i);
+                extend = static_exchange(side_to_move, move.target, move.from) >= 0;
+                make_move(list, i);
+                game_hashes[game_ply + ply - 1] = hash;
+                ply_move[ply] = move;
+            }
+        }
+        check_extends[ply] = extend;
 
         // Pruning of late quiet moves near the horizon, once a line that is
         // not being mated is known.
@@ -504,10 +619,7 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
                 if (pv_node) --r;
                 if (!improving && !forced_capture_variant()) ++r;
                 if (quiet && order >= SCORE_COUNTER) r -= 1;  // killers and counter-moves
-                if (quiet) {
-                    const int h = history_table[side_index(side_to_move ^ 1)][piece][move.target];
-                    r -= h / 6000;
-                }
+                if (quiet) r -= history_score / 12000;
                 // Crazyhouse: a drop by either king attacks or shields it;
                 // one far from both mostly waits. The move is made, so the
                 // side to move is the one whose king the drop may attack.
@@ -547,13 +659,17 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
                             killers[ply][0] = move;
                         }
                         add_history(move, piece, bonus * 8);
-                        for (int q = 0; q < quiet_count; ++q) add_history(quiets[q], quiet_pieces[q], -bonus * 8);
+                        add_continuation(rows, piece, move.target, bonus * 8);
+                        for (int q = 0; q < quiet_count; ++q) {
+                            add_history(quiets[q], quiet_pieces[q], -bonus * 8);
+                            add_continuation(rows, quiet_pieces[q], quiets[q].target, -bonus * 8);
+                        }
                         const Move& prev = ply_move[ply];
                         if (prev.target) counter_moves[board[prev.target] & 15][prev.target] = move;
                     }
                     ++fail_high_count;
                     if (searched == 1) ++first_fail_high_count;
-                    tt_store(score, alpha0, beta, i, 0, depth);
+                    store(score, alpha0, beta, i, depth);
                     return score;
                 }
                 alpha = score;
@@ -572,13 +688,13 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
             score = no_move_score();
         else
             score = is_attacked(own_king_square(), side_to_move ^ 1) ? ply - MATE : 0;
-        tt_store(score, -MATE, MATE, NO_MOVE_INDEX, 0, depth);
+        store(score, -MATE, MATE, NO_MOVE_INDEX, depth);
         return score;
     }
     if (fifty_counter > 100) return 0;
     // Every legal move was pruned: the node stands at alpha.
     if (searched == 0) return alpha;
-    tt_store(best, alpha0, beta, best_index >= 0 ? best_index : NO_MOVE_INDEX, 0, depth);
+    store(best, alpha0, beta, best_index >= 0 ? best_index : NO_MOVE_INDEX, depth);
     return best;
 }
 
@@ -603,11 +719,16 @@ void start_decision_if_new() {
     root_key_ply = game_ply;
     root_key_side = side_to_move;
     std::memset(root_nodes, 0, sizeof root_nodes);
+    table_age = (table_age + 1) & 15;
     std::memset(eval_cache, 0, sizeof eval_cache);
     for (auto& row : killers) row[0] = row[1] = NO_MOVE;
     for (auto& side : history_table)
         for (auto& piece : side)
             for (int& h : piece) h /= 4;
+    for (auto& a : continuation)
+        for (auto& b : a)
+            for (auto& c : b)
+                for (int16_t& h : c) h = static_cast<int16_t>(h / 2);
 }
 
 }  // namespace
@@ -659,6 +780,7 @@ Move strong_root_search(int alpha, int beta, int depth) {
     }
     ply_in_check[1] = root_in_check;
     static_evals[1] = NO_EVAL;
+    reached_piece[1] = 0;
 
     Move* const list = ply_moves[1];
     int* const scores = ply_scores[1];
@@ -704,6 +826,7 @@ Move strong_root_search(int alpha, int beta, int depth) {
     MovePicker picker(n);
     for (int i, order; (i = picker.next(scores, &order)) >= 0;) {
         const Move move = list[i];
+        const int piece = moving_piece(move);
         (void)order;
         if (forced_capture_variant() && !exclusions_off && root_excluded[i]) continue;
         make_move(list, i);
@@ -721,6 +844,9 @@ Move strong_root_search(int alpha, int beta, int depth) {
         make_move(list, i);
         ++nodes;
         ply_in_check[ply] = variant == VARIANT_SUICIDE ? 0 : gives_check(list, i);
+        check_extends[ply] = true;
+        reached_piece[ply] = piece;
+        reached_square[ply] = square64(move.target);
 
         const int k = depth - 1;
         int score;

@@ -1,6 +1,7 @@
 // The strong style's root search: forced wins in every variant, the game ends
 // at the root, root exclusions, legal moves through whole games, the stop
-// request, the ply limit on deep lines, and the static scores it keeps.
+// request, the ply limit on deep lines, the static scores it keeps, and the
+// main table's places that a new decision takes over.
 #include <cstring>
 #include <string>
 
@@ -379,6 +380,42 @@ TEST_F(StrongSearch, DeepLinesStayInsideThePlyLimit) {
         testing::internal::GetCapturedStdout();
         EXPECT_GE(iteration_depth, c.reached) << c.fen;
         stop_search = 0;
+    }
+}
+
+TEST_F(StrongSearch, ANewDecisionTakesTheTablePlacesOfAnEarlierOne) {
+    // Normal chess: a deep search files the reply position of its best move;
+    // a shallow search of a later decision in the same position files it
+    // again, and its result, not the earlier deeper one, is read back. In
+    // another variant the deeper result stays in the first table.
+    struct Case {
+        Variant variant;
+        bool replaced;
+    } const cases[] = {{VARIANT_NORMAL, true}, {VARIANT_LOSERS, false}};
+    for (const auto& c : cases) {
+        setup("r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq -", c.variant);
+        clear_game_record();
+        tt_clear();
+        fifty_counter = 0;
+        auto reply_depth = [] {
+            Move* const list = ply_moves[1];
+            make_move(list, root_best_index);
+            const TTProbe entry = tt_probe();
+            unmake_move(list, root_best_index);
+            return entry.found ? entry.depth : -1;
+        };
+        game_ply = 0;
+        iterate(7);
+        const int deep = reply_depth();
+        ASSERT_GE(deep, 4);
+        game_ply = 2;  // a later decision in the same position
+        iterate(2);
+        const int later = reply_depth();
+        if (c.replaced)
+            EXPECT_LE(later, 2);
+        else
+            EXPECT_EQ(later, deep);
+        game_ply = 0;
     }
 }
 
