@@ -75,10 +75,7 @@ struct EvalCacheEntry {
 };
 EvalCacheEntry eval_cache[EVAL_CACHE_SIZE];
 
-// Normal chess: the decision that filed an entry of the main tables, in the
-// flag bits that the bound leaves free, so that results of earlier
-// decisions give way to new ones in the first table however deep they were.
-constexpr int AGE_SHIFT = 4;
+// Normal chess: the age of the main tables' entries, one step per decision.
 int table_age = 0;
 
 // The root list's node counts of the last iteration, for the decision
@@ -124,44 +121,13 @@ int no_move_score() {
     return own > other ? ply - MATE : 0;
 }
 
-// tt_store's rule, except that in normal chess an entry of an earlier
-// decision in the first table is replaced whatever its depth.
+// Normal chess ages the first table's entries by decision, so that results
+// of positions long past give way to new ones whatever their depth.
 void store(int score, int alpha, int beta, int move_index, int depth) {
-    if (variant != VARIANT_NORMAL || pondering) {
+    if (variant != VARIANT_NORMAL || pondering)
         tt_store(score, alpha, beta, move_index, 0, depth);
-        return;
-    }
-    ++tt_stores;
-    const uint32_t i = hash % static_cast<uint32_t>(tt_size);
-    TTEntry& e1 = tt_table1[i];
-    int bound, stored;
-    if (score <= alpha) {
-        bound = BOUND_UPPER;
-        stored = score < -MATE_BOUND ? -MATE_BOUND : score;
-    } else if (score >= beta) {
-        bound = BOUND_LOWER;
-        stored = score > MATE_BOUND ? MATE_BOUND : score;
-    } else {
-        bound = BOUND_EXACT;
-        stored = score > MATE_BOUND ? score + ply : score < -MATE_BOUND ? score - ply : score;
-    }
-    const int d = depth > 127 ? 127 : depth < -128 ? -128 : depth;
-    bool first;
-    if ((e1.flags >> AGE_SHIFT) != table_age || e1.hash == 0)
-        first = true;
-    else if (e1.depth != d)
-        first = e1.depth < d;
-    else if (((e1.flags >> 2) & 3) == BOUND_UPPER)
-        first = score > alpha;
     else
-        first = bound == BOUND_EXACT;
-    TTEntry& e = first ? e1 : tt_table2[i];
-    e.depth = static_cast<int8_t>(d);
-    e.move_index = static_cast<uint16_t>(move_index);
-    e.hash = hash;
-    e.hold_hash = hold_hash;
-    e.score = stored;
-    e.flags = static_cast<uint8_t>(table_age << AGE_SHIFT | bound << 2 | (side_to_move == BLACK ? TT_SIDE_BIT : 0));
+        tt_store_aged(score, alpha, beta, move_index, depth, table_age);
 }
 
 void init_reductions() {

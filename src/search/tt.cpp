@@ -56,13 +56,17 @@ TTProbe tt_probe() {
     return TTProbe{1, (e->flags >> 2) & 3, e->depth, e->move_index, threat, e->score, score};
 }
 
+namespace {
+
 // An exact mate score is stored as counted from this node (score + ply for a
 // win), so that it reads back right at any ply; bounds beyond MATE_BOUND are
 // cut to it instead, since a bound says nothing about the mate's distance.
 // Table 1 keeps the deeper result; at equal depth it takes an exact result, or
 // any result over an upper bound. What it refuses, and everything while
-// pondering, goes to table 2.
-void tt_store(int score, int alpha, int beta, int move_index, int threat, int depth) {
+// pondering, goes to table 2. With an age (age >= 0), an entry of table 1
+// from another age, or an empty one, gives way whatever its depth, and the
+// entry keeps the age in its high flag bits.
+void store_entry(int score, int alpha, int beta, int move_index, int threat, int depth, int age) {
     ++tt_stores;
     const uint32_t i = table_index();
     const TTEntry& e1 = tt_table1[i];
@@ -81,7 +85,9 @@ void tt_store(int score, int alpha, int beta, int move_index, int threat, int de
 
     const int8_t d = clamp_depth(depth);
     bool first;
-    if (e1.depth != d)
+    if (age >= 0 && ((e1.flags >> TT_AGE_SHIFT) != age || e1.hash == 0))
+        first = true;
+    else if (e1.depth != d)
         first = e1.depth < d;
     else if (((e1.flags >> 2) & 3) == BOUND_UPPER)
         first = score > alpha;
@@ -95,7 +101,18 @@ void tt_store(int score, int alpha, int beta, int move_index, int threat, int de
     e.hash = hash;
     e.hold_hash = hold_hash;
     e.score = stored;
-    e.flags = static_cast<uint8_t>(bound << 2 | (threat ? TT_THREAT_BIT : 0) | side_flag());
+    e.flags = static_cast<uint8_t>((age >= 0 ? age << TT_AGE_SHIFT : 0) | bound << 2 | (threat ? TT_THREAT_BIT : 0) |
+                                   side_flag());
+}
+
+}  // namespace
+
+void tt_store(int score, int alpha, int beta, int move_index, int threat, int depth) {
+    store_entry(score, alpha, beta, move_index, threat, depth, -1);
+}
+
+void tt_store_aged(int score, int alpha, int beta, int move_index, int depth, int age) {
+    store_entry(score, alpha, beta, move_index, 0, depth, age & 15);
 }
 
 void tt_clear() {

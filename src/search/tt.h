@@ -9,6 +9,8 @@ namespace tarvo {
 constexpr int NO_MOVE_INDEX = 500;
 constexpr int TT_SIDE_BIT = 1;
 constexpr int TT_THREAT_BIT = 2;
+// The high four bits of the flags hold the age of tt_store_aged's entries.
+constexpr int TT_AGE_SHIFT = 4;
 enum : int { BOUND_UPPER = 1, BOUND_LOWER = 2, BOUND_EXACT = 3 };
 
 // Field order is the natural layout of 20 bytes.
@@ -54,6 +56,9 @@ struct TTProbe {
 TTProbe tt_probe();
 // Files the result of a search of the current position with window (alpha, beta).
 void tt_store(int score, int alpha, int beta, int move_index, int threat, int depth);
+// tt_store for a search that ages its entries: an entry of table 1 from
+// another age (0..15), or an empty one, gives way whatever its depth.
+void tt_store_aged(int score, int alpha, int beta, int move_index, int depth, int age);
 // Sets every byte of tt_table1 and tt_table2 to zero.
 void tt_clear();
 // Sets every byte of tt_table1 to zero.
