@@ -9,8 +9,9 @@ namespace tarvo {
 // Iterates the strong root search up to max_depth or the clock; updates
 // chosen with every accepted iteration. The iterations' share of the target
 // is what is left when spent cs of it went before them and reserve cs (also
-// of a fixed time) are kept for the work after them. Returns false when the decision must
-// end with no move (pondering interrupted, or nothing could be searched).
+// of a fixed time) are kept for the work after them. Returns false when the
+// decision must end with no move (pondering interrupted, or nothing could be
+// searched).
 // Afterwards root_score and root_best_index describe the last accepted
 // iteration.
 bool strong_iterate(Move& chosen, int spent, int reserve);
