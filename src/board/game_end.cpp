@@ -31,8 +31,17 @@ int bare_king_result() {
     return RESULT_NONE;
 }
 
-int board_game_result() {
+int no_move_result() {
     const int side_wins = side_to_move == WHITE ? RESULT_WHITE_MATES : RESULT_BLACK_MATES;
+    if (variant != VARIANT_SUICIDE || giveaway_rules) return side_wins;
+    int white, black;
+    count_side_pieces(true, &white, &black);
+    const int own = side_to_move == WHITE ? white : black, other = side_to_move == WHITE ? black : white;
+    if (own == 0 || own < other) return side_wins;  // a side without pieces has won
+    return own == other ? RESULT_DRAW : (side_to_move == WHITE ? RESULT_BLACK_MATES : RESULT_WHITE_MATES);
+}
+
+int board_game_result() {
     const int other_wins = side_to_move == WHITE ? RESULT_BLACK_MATES : RESULT_WHITE_MATES;
     const int bare = bare_king_result();
     if (bare != RESULT_NONE) return bare;
@@ -43,9 +52,9 @@ int board_game_result() {
     const bool can_move = has_legal_move(list, n, checked);
     captures_only = saved_captures_only;
     if (can_move) return RESULT_NONE;
-    // Without a move the side to move has won in suicide and losers;
-    // elsewhere it is mated when in check, else stalemated.
-    if (variant == VARIANT_SUICIDE || variant == VARIANT_LOSERS) return side_wins;
+    // Without a move the side to move is mated when in check, else
+    // stalemated; suicide and losers have their own rule.
+    if (variant == VARIANT_SUICIDE || variant == VARIANT_LOSERS) return no_move_result();
     return checked ? other_wins : RESULT_DRAW;
 }
 

@@ -4,6 +4,7 @@
 #include "search/root_search.h"
 
 #include "board/attacks.h"
+#include "board/game_end.h"
 #include "board/make_move.h"
 #include "board/move_gen.h"
 #include "core/decision_state.h"
@@ -203,7 +204,7 @@ Move root_search(int alpha, int beta, int depth) {
     if (none_searched) {
         if (!pondering) {
             if (variant == VARIANT_SUICIDE || variant == VARIANT_LOSERS)
-                game_result = side_to_move == WHITE ? RESULT_WHITE_MATES : RESULT_BLACK_MATES;
+                game_result = no_move_result();
             else if (in_check())
                 game_result = side_to_move == WHITE ? RESULT_BLACK_MATES : RESULT_WHITE_MATES;
             else

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "board/attacks.h"
+#include "board/game_end.h"
 #include "board/make_move.h"
 #include "board/move_gen.h"
 #include "core/decision_state.h"
@@ -105,20 +106,12 @@ inline int losers_score(int r) {
 
 inline int own_king_square() { return side_to_move == WHITE ? white_king_square : black_king_square; }
 
-// A side without a move: in losers and giveaway it has won; in suicide it
-// has won when it has no pieces left, and otherwise wins with fewer pieces
-// than the other side, loses with more, and draws with as many.
+// The score of a side without a move in suicide, giveaway and losers, by
+// the result the board gives.
 int no_move_score() {
-    if (variant != VARIANT_SUICIDE || giveaway_rules) return MATE - ply;
-    int own = 0, other = 0;
-    for (int slot = 1, met = 0; met < piece_count && slot < PIECE_SLOTS; ++slot) {
-        const int sq = piece_square[slot];
-        if (!sq) continue;
-        ++met;
-        ++((board[sq] & 1) == side_to_move ? own : other);
-    }
-    if (own == 0 || own < other) return MATE - ply;
-    return own > other ? ply - MATE : 0;
+    const int r = no_move_result();
+    if (r == RESULT_DRAW) return 0;
+    return (r == RESULT_WHITE_MATES) == (side_to_move == WHITE) ? MATE - ply : ply - MATE;
 }
 
 // Normal chess ages the first table's entries by decision, so that results
@@ -892,13 +885,8 @@ Move strong_root_search(int alpha, int beta, int depth) {
 
     if (none_searched) {
         if (!pondering) {
-            const int end = forced_capture_variant() ? no_move_score() : 0;
-            if (end > 0)
-                game_result = side_to_move == WHITE ? RESULT_WHITE_MATES : RESULT_BLACK_MATES;
-            else if (end < 0)
-                game_result = side_to_move == WHITE ? RESULT_BLACK_MATES : RESULT_WHITE_MATES;
-            else if (forced_capture_variant())
-                game_result = RESULT_DRAW;
+            if (forced_capture_variant())
+                game_result = no_move_result();
             else if (in_check())
                 game_result = side_to_move == WHITE ? RESULT_BLACK_MATES : RESULT_WHITE_MATES;
             else

@@ -101,6 +101,19 @@ TEST_F(ProofSearch, SideWithoutPiecesHasWonAtOnce) {
     EXPECT_EQ(game_result, RESULT_BLACK_MATES);
 }
 
+TEST_F(ProofSearch, StrongStyleCountsPiecesOfABlockedSuicideSide) {
+    // b5-b6 leaves black without a move and with more pieces: a win for white
+    // by the piece count the strong style plays by; the classic search holds
+    // that a side without a move has won.
+    const char* fen = "b7/1p6/8/1P6/8/8/8/8 w - -";
+    play_style = STYLE_STRONG;
+    const std::string strong = prove(fen, VARIANT_SUICIDE);
+    play_style = STYLE_CLASSIC;
+    EXPECT_TRUE(has(strong, "This position is WON.\nPV: b5b6 ")) << strong;
+    const std::string classic = prove(fen, VARIANT_SUICIDE);
+    EXPECT_TRUE(has(classic, "This position is LOST.")) << classic;
+}
+
 TEST_F(ProofSearch, AlreadyLostRootPrintsNothing) {
     // Suicide, black without pieces and white to move: black has won, the
     // root is disproved before any search and the command stays silent.
