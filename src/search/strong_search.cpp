@@ -145,9 +145,13 @@ int non_pawn_material() {
 
 inline int square64(int sq) { return (rank_of.v[sq] - 1) * 8 + file_of.v[sq] - 1; }
 
+// A history entry moved by a bonus (or malus), the more slowly the nearer it
+// is to the limit, so that it never passes it.
+inline int history_step(int h, int bonus) { return h + bonus - h * (bonus < 0 ? -bonus : bonus) / HISTORY_LIMIT; }
+
 void add_history(const Move& m, int piece, int bonus) {
     int& h = history_table[side_index(side_to_move)][piece][m.target];
-    h += bonus - h * (bonus < 0 ? -bonus : bonus) / HISTORY_LIMIT;
+    h = history_step(h, bonus);
 }
 
 // The continuation rows of the node at ply p: the reply to the last move
@@ -173,8 +177,7 @@ void add_continuation(const ContinuationRows& rows, int piece, int target, int b
     const int at = piece * 64 + square64(target);
     for (int16_t* row : {rows.reply, rows.follow}) {
         if (!row) continue;
-        const int h = row[at];
-        row[at] = static_cast<int16_t>(h + bonus - h * (bonus < 0 ? -bonus : bonus) / HISTORY_LIMIT);
+        row[at] = static_cast<int16_t>(history_step(row[at], bonus));
     }
 }
 
