@@ -266,12 +266,11 @@ void pn_expand(PnNode* node) {
         node->expanded = 1;
     } else {
         // No move: in suicide and losers the side to move has won; elsewhere
-        // it is stalemate. The strong style plays suicide (not giveaway) by
-        // the rule the tables and the interfaces use: the side without a move
-        // wins with fewer pieces, loses with more, and draws with as many.
+        // it is stalemate. The strong style plays suicide by the board's rule
+        // (no_move_result), which counts the pieces where giveaway does not.
         node->expanded = 0;
         node->evaluated = 1;
-        if (variant == VARIANT_SUICIDE && !giveaway_rules && play_style == STYLE_STRONG) {
+        if (variant == VARIANT_SUICIDE && play_style == STYLE_STRONG) {
             const int r = no_move_result();
             node->value = r == RESULT_DRAW ? 3 : won_by(r == RESULT_WHITE_MATES ? WHITE : BLACK);
         } else if (variant == VARIANT_SUICIDE || variant == VARIANT_LOSERS) {
