@@ -27,11 +27,12 @@ static_assert(VARIANT_LOSERS + 1 == BOOK_FILES, "one book file per variant code"
 
 const char* book_file_name() {
     switch (variant) {
-        case VARIANT_CRAZYHOUSE: return "zh.opn";
+        // The strong style keeps books of its own where its games showed lines
+        // to avoid: Black out of the replies to 1.e3 that lose by force in suicide.
+        case VARIANT_CRAZYHOUSE: return play_style == STYLE_STRONG ? "zh_strong.opn" : "zh.opn";
         case VARIANT_BUGHOUSE: return "bug.opn";
-        // The strong style keeps Black out of the replies to 1.e3 that lose by force.
         case VARIANT_SUICIDE: return play_style == STYLE_STRONG ? "suicide_strong.opn" : "suicide.opn";
-        case VARIANT_LOSERS: return "losers.opn";
+        case VARIANT_LOSERS: return play_style == STYLE_STRONG ? "losers_strong.opn" : "losers.opn";
         default: return "normal.opn";
     }
 }

@@ -31,7 +31,8 @@ extern char book_game_text[BOOK_GAME_TEXT_SIZE];
 extern int book_refusal_told[BOOK_FILES];
 
 // The book file of the variant in force ("normal.opn", "zh.opn", "bug.opn",
-// "suicide.opn", "losers.opn"; the strong style's own "suicide_strong.opn")
+// "suicide.opn", "losers.opn"; the strong style's own "zh_strong.opn",
+// "suicide_strong.opn" and "losers_strong.opn")
 // in the working directory.
 const char* book_file_name();
 // Reads the variant's book; returns 0 when the file cannot be opened. A file

@@ -31,6 +31,7 @@ const BookCase BOOK_CASES[] = {
     {VARIANT_NORMAL, "normal.opn", 250, 6, 16},   {VARIANT_CRAZYHOUSE, "zh.opn", 20, 6, 16},
     {VARIANT_BUGHOUSE, "bug.opn", 20, 6, 16},     {VARIANT_SUICIDE, "suicide.opn", 20, 4, 8},
     {VARIANT_LOSERS, "losers.opn", 20, 4, 8},     {VARIANT_SUICIDE, "suicide_strong.opn", 20, 4, 8, STYLE_STRONG},
+    {VARIANT_CRAZYHOUSE, "zh_strong.opn", 20, 6, 16, STYLE_STRONG}, {VARIANT_LOSERS, "losers_strong.opn", 20, 4, 8, STYLE_STRONG},
 };
 
 fs::path books_dir() { return fs::path(TARVO_TEST_DATA_DIR) / ".." / "books"; }

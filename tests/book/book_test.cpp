@@ -176,12 +176,17 @@ TEST_F(Book, EveryVariantHasItsFile) {
         setup_start(c.v);
         EXPECT_STREQ(book_file_name(), c.file);
     }
-    // The strong style has a suicide book of its own.
+    // The strong style has books of its own for crazyhouse, suicide and losers.
     play_style = STYLE_STRONG;
-    setup_start(VARIANT_SUICIDE);
-    EXPECT_STREQ(book_file_name(), "suicide_strong.opn");
-    setup_start(VARIANT_LOSERS);
-    EXPECT_STREQ(book_file_name(), "losers.opn");
+    const Case strong_cases[] = {{VARIANT_NORMAL, "normal.opn"},
+                                 {VARIANT_CRAZYHOUSE, "zh_strong.opn"},
+                                 {VARIANT_BUGHOUSE, "bug.opn"},
+                                 {VARIANT_SUICIDE, "suicide_strong.opn"},
+                                 {VARIANT_LOSERS, "losers_strong.opn"}};
+    for (const auto& c : strong_cases) {
+        setup_start(c.v);
+        EXPECT_STREQ(book_file_name(), c.file);
+    }
     play_style = STYLE_CLASSIC;
     // Losers: a legal capture is compulsory for book moves too.
     setup("rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -", VARIANT_LOSERS);
