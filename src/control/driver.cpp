@@ -247,10 +247,12 @@ bool move_ends_game(const Move& m) {
     return over;
 }
 
-// The strong style in suicide divides the target between the proof search,
-// the iterations and the check; in losers (where that measured no better)
-// and in the classic style the proof search takes a third of the allotment.
-bool proof_shares() { return play_style == STYLE_STRONG && variant == VARIANT_SUICIDE; }
+// The strong style in suicide and losers divides the target between the
+// proof search, the iterations and the check; in the classic style the
+// proof search takes a third of the allotment.
+bool proof_shares() {
+    return play_style == STYLE_STRONG && (variant == VARIANT_SUICIDE || variant == VARIANT_LOSERS);
+}
 
 // The decision's own time: a restart after a refutation gets a share of the
 // allotment, never more than what the decision has left of it.

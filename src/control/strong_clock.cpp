@@ -38,10 +38,10 @@ constexpr int HARD_TARGETS = 5;
 // seconds average out.
 constexpr int MAX_SURPRISE_CS = 100;
 
-// In suicide the proof search before the iterations and its check of their
-// move after them take these shares of the target: they see deep forced
-// lines that the alpha-beta search misses, and the iterations keep at least
-// their own share however long the proof search ran.
+// In suicide and losers the proof search before the iterations and its
+// check of their move after them take these shares of the target: they see
+// deep forced lines that the alpha-beta search misses, and the iterations
+// keep at least their own share however long the proof search ran.
 constexpr double PROOF_SHARE = 0.6;
 constexpr double CHECK_SHARE = 0.3;
 constexpr double ITERATION_SHARE = 0.4;

@@ -25,7 +25,7 @@ void strong_note_used(int centiseconds);
 // interface's lag, since a fixed time is a limit, not a target.
 int strong_fixed_limit(int fixed_cs);
 
-// The time of the proof-number search in suicide (cs): before the
+// The time of the proof-number search in suicide and losers (cs): before the
 // iterations, and in its check of the chosen move after them. Both are
 // shares of the target, or of the hard limit when the decision spends all
 // of it (a fixed time per move, go_fast), leaving the iterations theirs.

@@ -39,13 +39,25 @@ namespace {
 char* store = nullptr;
 size_t store_size = 0;   // bytes
 size_t store_used = 0;   // bytes
-size_t store_limit = 0;  // expansion stops here: room for pn_max_nodes - 10000 nodes
+size_t store_limit = 0;  // expansion stops here: room for store_nodes() - 10000 nodes
+
+// The strong style's store in losers: the proof search there is worth more
+// than alpha-beta depth, and the common store fills in a fraction of its
+// time, so there its time and not its room ends it.
+constexpr int STRONG_LOSERS_NODES = 2000000;
+
+int store_nodes() {
+    if (play_style == STYLE_STRONG && variant == VARIANT_LOSERS && pn_max_nodes < STRONG_LOSERS_NODES)
+        return STRONG_LOSERS_NODES;
+    return pn_max_nodes;
+}
 
 bool open_store() {
-    store_size = static_cast<size_t>(pn_max_nodes) * sizeof(PnNode);
+    const int nodes = store_nodes();
+    store_size = static_cast<size_t>(nodes) * sizeof(PnNode);
     store = static_cast<char*>(std::calloc(store_size ? store_size : 1, 1));
     store_used = 0;
-    const long reserve_nodes = static_cast<long>(pn_max_nodes) - 10000;
+    const long reserve_nodes = static_cast<long>(nodes) - 10000;
     store_limit = reserve_nodes > 0 ? static_cast<size_t>(reserve_nodes) * sizeof(PnNode) : 0;
     return store != nullptr;
 }

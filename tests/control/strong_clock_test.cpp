@@ -122,8 +122,8 @@ TEST_F(StrongClock, AllotmentUnderEveryControl) {
     }
 }
 
-// In suicide the proof search runs before the iterations and checks their
-// move after them: together they plan about one target (a
+// In suicide and losers the proof search runs before the iterations and
+// checks their move after them: together they plan about one target (a
 // fixed time is spent whole), the iterations keep a good share under every
 // control, and an overrunning proof search still leaves them theirs.
 TEST_F(StrongClock, ProofSearchLeavesTheIterationsTheirShare) {

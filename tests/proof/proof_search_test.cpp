@@ -133,6 +133,29 @@ TEST_F(ProofSearch, StoreLimit) {
     EXPECT_FALSE(has(more, "N: 1 S: 0 ")) << more;
 }
 
+TEST_F(ProofSearch, StrongStyleInLosersHasAStoreOfItsOwn) {
+    // A store of 10000 nodes expands nothing; the strong style in losers
+    // searches in a larger store of its own and proves the rook's sacrifice,
+    // while in suicide and in the classic style the setting still rules.
+    pn_max_nodes = 10000;
+    struct Case {
+        int style;
+        const char* fen;
+        Variant variant;
+        const char* verdict;
+    } const cases[] = {
+        {STYLE_STRONG, "k7/8/8/8/8/2p5/8/K2R4 w - -", VARIANT_LOSERS, "This position is WON."},
+        {STYLE_CLASSIC, "k7/8/8/8/8/2p5/8/K2R4 w - -", VARIANT_LOSERS, "This position is UNKNOWN."},
+        {STYLE_STRONG, "8/8/8/8/4R3/3p4/8/8 w - -", VARIANT_SUICIDE, "This position is UNKNOWN."},
+    };
+    for (const auto& c : cases) {
+        play_style = c.style;
+        const std::string out = prove(c.fen, c.variant);
+        play_style = STYLE_CLASSIC;
+        EXPECT_TRUE(has(out, c.verdict)) << c.fen << "\n" << out;
+    }
+}
+
 TEST_F(ProofSearch, RepeatedPositionStaysUnsolved) {
     // The root stands for the third time: its numbers are the draw numbers,
     // and with no room to expand the search cannot get past them.
