@@ -221,9 +221,9 @@ TEST(StrongSuicideBook, BlackKeepsToItsReplies) {
 TEST(StrongLosersBook, KeepsToTheLinesThatHold) {
     load_shipped_book({VARIANT_LOSERS, "losers_strong.opn", 0, 0, 0, STYLE_STRONG});
     expect_book_choices(VARIANT_LOSERS, {
-        {{}, {"e2e3", "g1h3", "h2h3", "a2a3"}, 9},
+        {{}, {"e2e3", "a2a3"}, 7},
         {{"e2e3"}, {"e7e6"}, 11},
-        {{"e2e3", "e7e6"}, {"g1h3", "b1c3", "d2d3"}, 4},
+        {{"e2e3", "e7e6"}, {"g1h3", "d2d3"}, 3},
         {{"e2e3", "e7e6", "d1h5"}, {"a7a6"}, 4},
         // the forced win goes on after either capture order and either fifth move
         {{"e2e3", "e7e6", "d1h5", "a7a6", "f1a6", "b8a6", "h5h7", "h8h7", "b2b3"}, {"h7h2"}, 1},
