@@ -31,7 +31,7 @@ const BookCase BOOK_CASES[] = {
     {VARIANT_NORMAL, "normal.opn", 250, 6, 16},   {VARIANT_CRAZYHOUSE, "zh.opn", 20, 6, 16},
     {VARIANT_BUGHOUSE, "bug.opn", 20, 6, 16},     {VARIANT_SUICIDE, "suicide.opn", 20, 4, 8},
     {VARIANT_LOSERS, "losers.opn", 20, 4, 8},     {VARIANT_SUICIDE, "suicide_strong.opn", 20, 4, 8, STYLE_STRONG},
-    {VARIANT_CRAZYHOUSE, "zh_strong.opn", 20, 6, 16, STYLE_STRONG}, {VARIANT_LOSERS, "losers_strong.opn", 20, 4, 8, STYLE_STRONG},
+    {VARIANT_CRAZYHOUSE, "zh_strong.opn", 20, 6, 16, STYLE_STRONG}, {VARIANT_LOSERS, "losers_strong.opn", 20, 4, 40, STYLE_STRONG},
 };
 
 fs::path books_dir() { return fs::path(TARVO_TEST_DATA_DIR) / ".." / "books"; }
@@ -172,25 +172,17 @@ TEST_P(ShippedBook, OffersAFirstMove) {
     EXPECT_FALSE(same_move(m, NO_MOVE)) << c.file;
 }
 
-// The strong style's suicide book: White opens 1.e3 and answers every reply
-// the book knows; Black answers 1.e3 only with the replies that hold best,
-// and after 2.Ba6 takes back with the knight.
-TEST(StrongSuicideBook, BlackKeepsToItsReplies) {
-    load_shipped_book({VARIANT_SUICIDE, "suicide_strong.opn", 0, 0, 0, STYLE_STRONG});
-    struct Case {
-        std::vector<const char*> game;
-        std::set<std::string> moves;
-        int candidates;  // one per line that agrees
-    } const cases[] = {
-        {{}, {"e2e3"}, 17},
-        {{"e2e3"}, {"e7e6", "g7g5"}, 5},
-        {{"e2e3", "e7e6", "f1a6"}, {"b8a6"}, 1},
-        {{"e2e3", "g7g5", "f1a6"}, {"b8a6"}, 1},
-        {{"e2e3", "d7d5"}, {"f1a6"}, 1},  // White still answers the replies Black avoids
-        {{"e2e3", "e7e6"}, {"b2b4", "f1a6"}, 3},
-    };
-    for (const Case& c : cases) {
-        setup_start(VARIANT_SUICIDE);
+// One look-up of a book: after the game's moves the book must offer one of
+// the moves, chosen among as many candidates (one per line that agrees).
+struct BookChoice {
+    std::vector<const char*> game;
+    std::set<std::string> moves;
+    int candidates;
+};
+
+void expect_book_choices(Variant v, const std::vector<BookChoice>& choices) {
+    for (const BookChoice& c : choices) {
+        setup_start(v);
         book_game_text[0] = '\0';
         for (const char* text : c.game) {
             const Move m[1] = {find_move(text)};
@@ -205,6 +197,42 @@ TEST(StrongSuicideBook, BlackKeepsToItsReplies) {
         EXPECT_EQ(c.moves.count(text), 1u) << book_game_text << ": " << text;
         EXPECT_EQ(printed, "Book moves: " + std::to_string(c.candidates) + "\n") << book_game_text;
     }
+}
+
+// The strong style's suicide book: White opens 1.e3 and answers every reply
+// the book knows; Black answers 1.e3 only with the replies that hold best,
+// and after 2.Ba6 takes back with the knight.
+TEST(StrongSuicideBook, BlackKeepsToItsReplies) {
+    load_shipped_book({VARIANT_SUICIDE, "suicide_strong.opn", 0, 0, 0, STYLE_STRONG});
+    expect_book_choices(VARIANT_SUICIDE, {
+        {{}, {"e2e3"}, 17},
+        {{"e2e3"}, {"e7e6", "g7g5"}, 5},
+        {{"e2e3", "e7e6", "f1a6"}, {"b8a6"}, 1},
+        {{"e2e3", "g7g5", "f1a6"}, {"b8a6"}, 1},
+        {{"e2e3", "d7d5"}, {"f1a6"}, 1},  // White still answers the replies Black avoids
+        {{"e2e3", "e7e6"}, {"b2b4", "f1a6"}, 3},
+    });
+}
+
+// The strong style's losers book: White keeps to the first and second moves
+// that won, Black answers 1.e3 only with 1...e6 and 2.Qh5 only with 2...a6,
+// and the moves that beat this engine's White are played but not answered
+// with the same moves when the book is Black.
+TEST(StrongLosersBook, KeepsToTheLinesThatHold) {
+    load_shipped_book({VARIANT_LOSERS, "losers_strong.opn", 0, 0, 0, STYLE_STRONG});
+    expect_book_choices(VARIANT_LOSERS, {
+        {{}, {"e2e3", "a2a3"}, 7},
+        {{"e2e3"}, {"e7e6"}, 11},
+        {{"e2e3", "e7e6"}, {"g1h3", "d2d3"}, 3},
+        {{"e2e3", "e7e6", "d1h5"}, {"a7a6"}, 4},
+        // the forced win goes on after either capture order and either fifth move
+        {{"e2e3", "e7e6", "d1h5", "a7a6", "f1a6", "b8a6", "h5h7", "h8h7", "b2b3"}, {"h7h2"}, 1},
+        {{"e2e3", "e7e6", "b1c3"}, {"b8c6"}, 1},  // not 2...Ba3, which lost to White's book
+        {{"e2e3", "e7e6", "g1h3", "b7b5", "f1b5", "d8g5"}, {"b5d7", "h3g5"}, 3},
+        {{"e2e3", "d7d6"}, {"d2d3"}, 1},  // White still answers the replies Black avoids
+        {{"g1h3"}, {"g8h6"}, 1},
+        {{"g1f3"}, {"e7e5"}, 2},
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(AllVariants, ShippedBook, ::testing::ValuesIn(BOOK_CASES),
