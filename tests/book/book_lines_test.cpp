@@ -207,6 +207,43 @@ TEST(StrongSuicideBook, BlackKeepsToItsReplies) {
     }
 }
 
+// Each line of the strong crazyhouse book serves one side and marks the other
+// side's moves as only followed: White always opens 1.e4, and Black keeps to
+// its own replies whatever the White lines hold.
+TEST(StrongCrazyhouseBook, EachSideKeepsToItsOwnLines) {
+    load_shipped_book({VARIANT_CRAZYHOUSE, "zh_strong.opn", 0, 0, 0, STYLE_STRONG});
+    struct Case {
+        std::vector<const char*> game;
+        std::set<std::string> moves;
+        int candidates;  // one per line of the side to move that agrees
+    } const cases[] = {
+        {{}, {"e2e4"}, 27},
+        {{"e2e4"}, {"e7e6"}, 8},  // not the 1...Nc6, 1...d5 or 1...e5 of the White lines
+        {{"d2d4"}, {"d7d5"}, 56},
+        {{"d2d4", "d7d5", "c1f4"}, {"c8f5", "c8g4"}, 12},  // never 2...Nc6
+        {{"e2e4", "b8c6"}, {"g1f3"}, 4},  // not 2.Nc3, which lost its games
+        {{"e2e4", "b8c6", "g1f3", "e7e5"}, {"f1c4"}, 3},  // not 3.Nc3
+        {{"e2e4", "d7d5"}, {"e4d5"}, 12},
+        {{"e2e4", "e7e6"}, {"d2d4"}, 2},  // the 2.Nc3 of the Black lines is only followed
+    };
+    for (const Case& c : cases) {
+        setup_start(VARIANT_CRAZYHOUSE);
+        book_game_text[0] = '\0';
+        for (const char* text : c.game) {
+            const Move m[1] = {find_move(text)};
+            record_game_move(m, 0);
+        }
+        testing::internal::CaptureStdout();
+        const Move m = probe_book();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        ASSERT_FALSE(same_move(m, NO_MOVE)) << book_game_text;
+        char text[MOVE_TEXT_SIZE];
+        format_move_coord(m, text);
+        EXPECT_EQ(c.moves.count(text), 1u) << book_game_text << ": " << text;
+        EXPECT_EQ(printed, "Book moves: " + std::to_string(c.candidates) + "\n") << book_game_text;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllVariants, ShippedBook, ::testing::ValuesIn(BOOK_CASES),
                          [](const ::testing::TestParamInfo<BookCase>& param_info) {
                              std::string name = param_info.param.file;
