@@ -235,6 +235,23 @@ TEST(StrongLosersBook, KeepsToTheLinesThatHold) {
     });
 }
 
+// Each line of the strong crazyhouse book serves one side and marks the other
+// side's moves as only followed: White always opens 1.e4, and Black keeps to
+// its own replies whatever the White lines hold.
+TEST(StrongCrazyhouseBook, EachSideKeepsToItsOwnLines) {
+    load_shipped_book({VARIANT_CRAZYHOUSE, "zh_strong.opn", 0, 0, 0, STYLE_STRONG});
+    expect_book_choices(VARIANT_CRAZYHOUSE, {
+        {{}, {"e2e4"}, 27},
+        {{"e2e4"}, {"e7e6"}, 8},  // not the 1...Nc6, 1...d5 or 1...e5 of the White lines
+        {{"d2d4"}, {"d7d5"}, 56},
+        {{"d2d4", "d7d5", "c1f4"}, {"c8f5", "c8g4"}, 12},  // never 2...Nc6
+        {{"e2e4", "b8c6"}, {"g1f3"}, 4},  // not 2.Nc3, which lost its games
+        {{"e2e4", "b8c6", "g1f3", "e7e5"}, {"f1c4"}, 3},  // not 3.Nc3
+        {{"e2e4", "d7d5"}, {"e4d5"}, 12},
+        {{"e2e4", "e7e6"}, {"d2d4"}, 2},  // the 2.Nc3 of the Black lines is only followed
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(AllVariants, ShippedBook, ::testing::ValuesIn(BOOK_CASES),
                          [](const ::testing::TestParamInfo<BookCase>& param_info) {
                              std::string name = param_info.param.file;
