@@ -27,8 +27,8 @@ static_assert(VARIANT_LOSERS + 1 == BOOK_FILES, "one book file per variant code"
 
 const char* book_file_name() {
     switch (variant) {
-        // The strong style keeps books of its own where its games showed lines
-        // to avoid: Black out of the replies to 1.e3 that lose by force in suicide.
+        // The strong style keeps books of its own, drawn from its games: in
+        // suicide, for one, Black stays out of the replies to 1.e3 that lose.
         case VARIANT_CRAZYHOUSE: return play_style == STYLE_STRONG ? "zh_strong.opn" : "zh.opn";
         case VARIANT_BUGHOUSE: return "bug.opn";
         case VARIANT_SUICIDE: return play_style == STYLE_STRONG ? "suicide_strong.opn" : "suicide.opn";
