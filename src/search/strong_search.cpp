@@ -526,11 +526,11 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
             if (capture) {
                 extend = exchange[i] >= 0;
             } else {
+                // The exchange is judged before the move; taking it back and
+                // making it again leaves the game's hashes and ply_move as set.
                 unmake_move(list, i);
                 extend = static_exchange(side_to_move, move.target, move.from) >= 0;
                 make_move(list, i);
-                game_hashes[game_ply + ply - 1] = hash;
-                ply_move[ply] = move;
             }
         }
         check_extends[ply] = extend;
