@@ -2,8 +2,10 @@
 // with table cut-offs, its own move ordering, null move, reductions and pruning.
 #include "search/strong_search.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 
 #include "board/attacks.h"
@@ -39,7 +41,6 @@ constexpr int SCORE_BAD_CAPTURE = -(1 << 20);
 constexpr int NO_EVAL = -MATE - 1;
 // Plies of compulsory captures played out past the horizon in losers and suicide.
 constexpr int FORCED_HORIZON_PLIES = 6;
-constexpr int PICKED = -2147483647 - 1;  // below every ordering score
 // A capture that leaves the quiescence score this far below alpha, even
 // with the captured piece's value, is not tried.
 constexpr int QUIESCENCE_DELTA = 200;
@@ -224,34 +225,35 @@ void score_moves(const Move* list, int* scores, int* exchange, int n, int hash_i
 }
 
 // Hands out the moves of a list best score first, the lower index first
-// among equal scores. The indexes not yet handed out are kept apart, so
-// each pick scans only those.
+// among equal scores. Each move is held as one key, its score above its
+// index, so that the order is a plain descending one. Most nodes that cut
+// off do so within the first few moves, so those are picked one by one;
+// a node that goes on sorts the rest once.
 struct MovePicker {
-    int left[MAX_MOVES];
-    int count;
-    explicit MovePicker(int n) : count(n) {
-        for (int i = 0; i < n; ++i) left[i] = i;
+    static constexpr int PICKS_BEFORE_SORT = 3;
+    int64_t keys[MAX_MOVES];
+    int first = 0, count;
+    MovePicker(const int* scores, int n) : count(n) {
+        for (int i = 0; i < n; ++i) keys[i] = static_cast<int64_t>(scores[i]) * MAX_MOVES + (MAX_MOVES - 1 - i);
     }
-    // The index of the highest score left (its score in *taken), which is
-    // then marked as used; -1 when none is left.
-    int next(int* scores, int* taken) {
-        if (count == 0) return -1;
-        int at = 0;
-        int best = left[0], best_score = scores[best];
-        for (int k = 1; k < count; ++k) {
-            const int i = left[k], v = scores[i];
-            if (v > best_score || (v == best_score && i < best)) {
-                at = k;
-                best = i;
-                best_score = v;
-            }
+    // The index of the next move (its score in *taken); -1 when none is left.
+    int next(int* taken) {
+        if (first == count) return -1;
+        if (first < PICKS_BEFORE_SORT) {
+            int at = first;
+            for (int k = first + 1; k < count; ++k)
+                if (keys[k] > keys[at]) at = k;
+            std::swap(keys[first], keys[at]);
+        } else if (first == PICKS_BEFORE_SORT) {
+            std::sort(keys + first, keys + count, std::greater<int64_t>());
         }
-        left[at] = left[--count];
-        scores[best] = PICKED;
-        *taken = best_score;
-        return best;
+        const int64_t key = keys[first++];
+        const int low = static_cast<int>(key & (MAX_MOVES - 1));
+        *taken = static_cast<int>((key - low) / MAX_MOVES);
+        return MAX_MOVES - 1 - low;
     }
 };
+static_assert((MAX_MOVES & (MAX_MOVES - 1)) == 0, "the picker keeps the index in the low bits of its keys");
 
 // The quiescence search of the strong style: a side in check answers with
 // every legal move and cannot stand pat (so mates and lost pieces behind a
@@ -296,8 +298,8 @@ int quiescence(int alpha, int beta) {
     if (hash_move >= n) hash_move = -1;
     score_moves(list, scores, exchange, n, hash_move);
     int best_index = -1;
-    MovePicker picker(n);
-    for (int i, order; (i = picker.next(scores, &order)) >= 0;) {
+    MovePicker picker(scores, n);
+    for (int i, order; (i = picker.next(&order)) >= 0;) {
         const Move move = list[i];
         if (!checked && i != hash_move) {
             const bool promotion = move.from && move.promoted;
@@ -498,8 +500,8 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
     int quiet_pieces[64];
     int quiet_count = 0;
     const ContinuationRows rows = continuation_rows(ply);
-    MovePicker picker(n);
-    for (int i, order; (i = picker.next(scores, &order)) >= 0;) {
+    MovePicker picker(scores, n);
+    for (int i, order; (i = picker.next(&order)) >= 0;) {
         const Move move = list[i];
         const int piece = moving_piece(move);
         const bool capture = is_capture(move);
@@ -785,8 +787,8 @@ Move strong_root_search(int alpha, int beta, int depth) {
 
     const bool thinking_shown = post_thinking || xboard_mode == 0;
     int started = 0;
-    MovePicker picker(n);
-    for (int i, order; (i = picker.next(scores, &order)) >= 0;) {
+    MovePicker picker(scores, n);
+    for (int i, order; (i = picker.next(&order)) >= 0;) {
         const Move move = list[i];
         const int piece = moving_piece(move);
         (void)order;
