@@ -182,7 +182,9 @@ void add_continuation(const ContinuationRows& rows, int piece, int target, int b
     }
 }
 
-// Ordering scores of list[0..n) at the current ply.
+// Ordering scores of list[0..n) at the current ply, and in exchange[] what
+// each capture wins by the exchange; readers only test whether that is
+// negative, so a capture that cannot lose may hold 0 for its gain.
 void score_moves(const Move* list, int* scores, int* exchange, int n, int hash_index) {
     const Move& prev = ply_move[ply];
     const Move counter = prev.target ? counter_moves[board[prev.target] & 15][prev.target] : NO_MOVE;
@@ -197,11 +199,12 @@ void score_moves(const Move* list, int* scores, int* exchange, int n, int hash_i
         }
         const int piece = moving_piece(m);
         if (exchange_order && is_capture(m)) {
-            int x = m.ep ? 0 : static_exchange(side_to_move, m.target, m.from);
             // Normal chess: the exchange makes the taker go on recapturing to
             // the end, but taking a piece worth at least the taker loses
-            // nothing when the taker stops after the first recapture.
-            if (variant == VARIANT_NORMAL && x < 0 && value_of(m.captured) >= value_of(piece)) x = 0;
+            // nothing when the taker stops after the first recapture. Of a
+            // gain only its sign is read, so such a capture needs no exchange.
+            const bool even_or_better = variant == VARIANT_NORMAL && value_of(m.captured) >= value_of(piece);
+            const int x = m.ep || even_or_better ? 0 : static_exchange(side_to_move, m.target, m.from);
             exchange[i] = x;
             const int mvv = value_of(m.captured) * 16 - value_of(piece) / 16;
             scores[i] = x >= 0 ? SCORE_GOOD_CAPTURE + mvv : SCORE_BAD_CAPTURE + x;
