@@ -503,6 +503,7 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
     int quiet_pieces[64];
     int quiet_count = 0;
     const ContinuationRows rows = continuation_rows(ply);
+    const int here = ply;
     MovePicker picker(scores, n);
     for (int i, order; (i = picker.next(&order)) >= 0;) {
         const Move move = list[i];
@@ -512,17 +513,48 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
         const int history_score = quiet ? 2 * history_table[side_index(side_to_move)][piece][move.target] +
                                               continuation_score(rows, piece, move.target)
                                         : 0;
+        // The rules that leave a move out unsearched near the horizon: late
+        // quiet moves once a line that is not being mated is known, and
+        // captures that lose material.
+        const auto left_out = [&](int checks) {
+            if (!prunable || searched == 0 || best <= -MATE_BOUND || checks) return false;
+            if (quiet) {
+                const bool killer = same_squares(move, killers[here][0]) || same_squares(move, killers[here][1]);
+                if (killer || i == hash_move) return false;
+                if (hands_variant())
+                    return depth <= 2 && (legal_count > 6 + 6 * depth * depth || eval + 250 * depth + 150 <= alpha);
+                const int limit = (3 + depth * depth) * (improving ? 2 : 1) + 2;
+                return depth <= 4 && (legal_count > limit || (depth <= 3 && eval + 100 + 110 * depth <= alpha));
+            }
+            return capture && !pv_node && depth <= 3 && variant == VARIANT_NORMAL && exchange[i] < -90 * depth;
+        };
+        // Those rules need only the move's legality and whether it checks,
+        // which a board move other than a king move or en passant tells
+        // before it is made; so most of the moves left out are never made.
+        int checks = 0;
+        const bool judged_unmade = prunable && searched > 0 && best > -MATE_BOUND && depth <= 4 && i != hash_move &&
+                                   move.from && !move.ep && piece_kind(board[move.from]) != piece_kind(WHITE_KING) &&
+                                   (quiet || (capture && exchange[i] < 0));
+        if (judged_unmade) {
+            if (!move_is_legal_unmade(move)) continue;
+            ++legal_count;
+            checks = gives_check_unmade(move);
+            if (left_out(checks)) continue;
+        }
+
         make_move(list, i);
         game_hashes[game_ply + ply - 1] = hash;
         ply_move[ply] = move;
         reached_piece[ply] = piece;
         reached_square[ply] = square64(move.target);
-        if (!move_was_legal(list, i, in_check_now)) {
-            unmake_move(list, i);
-            continue;
+        if (!judged_unmade) {
+            if (!move_was_legal(list, i, in_check_now)) {
+                unmake_move(list, i);
+                continue;
+            }
+            ++legal_count;
+            checks = variant == VARIANT_SUICIDE ? 0 : gives_check(list, i);
         }
-        ++legal_count;
-        const int checks = variant == VARIANT_SUICIDE ? 0 : gives_check(list, i);
         ply_in_check[ply] = checks;
         // Normal chess: a check that hands the checking piece over for less
         // is no threat worth a ply; other checks are followed a ply further.
@@ -540,35 +572,14 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
         }
         check_extends[ply] = extend;
 
-        // Pruning of late quiet moves near the horizon, once a line that is
-        // not being mated is known.
-        if (prunable && searched > 0 && best > -MATE_BOUND && quiet && !checks && i != hash_move) {
-            const bool killer = same_squares(move, killers[ply - 1][0]) || same_squares(move, killers[ply - 1][1]);
-            if (hands_variant()) {
-                if (depth <= 2 && !killer) {
-                    if (legal_count > 6 + 6 * depth * depth || eval + 250 * depth + 150 <= alpha) {
-                        unmake_move(list, i);
-                        continue;
-                    }
-                }
-            } else if (depth <= 4 && !killer) {
-                const int limit = (3 + depth * depth) * (improving ? 2 : 1) + 2;
-                if (legal_count > limit || (depth <= 3 && eval + 100 + 110 * depth <= alpha)) {
-                    unmake_move(list, i);
-                    continue;
-                }
-            }
+        if (!judged_unmade && left_out(checks)) {
+            unmake_move(list, i);
+            continue;
         }
         // Suicide: with no capture to make, the late quiet moves near the
         // horizon are left out by their number alone.
         if (variant == VARIANT_SUICIDE && !pv_node && searched > 0 && best > -MATE_BOUND && quiet && depth <= 3 &&
             i != hash_move && legal_count > 4 + 2 * depth * depth) {
-            unmake_move(list, i);
-            continue;
-        }
-        // Captures that lose material are not tried near the horizon.
-        if (prunable && !pv_node && searched > 0 && best > -MATE_BOUND && capture && !checks && depth <= 3 &&
-            variant == VARIANT_NORMAL && exchange[i] < -90 * depth) {
             unmake_move(list, i);
             continue;
         }
