@@ -149,6 +149,45 @@ int move_was_legal(const Move* list, int i, int mover_in_check) {
     return code != (diagonal ? WHITE_BISHOP : WHITE_ROOK) + shift;
 }
 
+int move_is_legal_unmade(const Move& m) {
+    if (variant == VARIANT_SUICIDE) return 1;
+    const int from = m.from, to = m.target;
+    if (from == 0) return 1;
+    const int king_sq = side_to_move == WHITE ? white_king_square : black_king_square;
+
+    // As after the move: only leaving the line that joins the king and the
+    // origin can expose the king, and the target is then off that line.
+    int dir;
+    bool diagonal;
+    if (file_of[from] == file_of[king_sq]) {
+        if (file_of[to] == file_of[king_sq]) return 1;
+        dir = from > king_sq ? 12 : -12;
+        diagonal = false;
+    } else if (rank_of[from] == rank_of[king_sq]) {
+        if (rank_of[to] == rank_of[king_sq]) return 1;
+        dir = from > king_sq ? 1 : -1;
+        diagonal = false;
+    } else if (diag_a1h8[from] == diag_a1h8[king_sq]) {
+        if (diag_a1h8[to] == diag_a1h8[king_sq]) return 1;
+        dir = from > king_sq ? 13 : -13;
+        diagonal = true;
+    } else if (diag_a8h1[from] == diag_a8h1[king_sq]) {
+        if (diag_a8h1[to] == diag_a8h1[king_sq]) return 1;
+        dir = from > king_sq ? 11 : -11;
+        diagonal = true;
+    } else {
+        return 1;
+    }
+
+    // The origin is empty once the piece has left it.
+    int t = king_sq + dir;
+    while (board[t] == EMPTY || t == from) t += dir;
+    const int code = board[t];
+    const int shift = side_to_move == WHITE ? 1 : 0;  // the opponent's colour
+    if (code == WHITE_QUEEN + shift) return 0;
+    return code != (diagonal ? WHITE_BISHOP : WHITE_ROOK) + shift;
+}
+
 int count_legal(const Move* list, int n, int mover_in_check) {
     int legal = 0;
     for (int i = 0; i < n; ++i) {

@@ -20,6 +20,10 @@ int in_check();
 // leave the mover's king attacked. mover_in_check is whether the mover was in
 // check before the move (pass 1 when unknown).
 int move_was_legal(const Move* list, int i, int mover_in_check);
+// Called before the move is made, by a side not in check, for a board move
+// other than a king move or en passant: 1 when making it would not leave the
+// mover's king attacked (as move_was_legal would say after it). Changes nothing.
+int move_is_legal_unmade(const Move& m);
 // Over list[0..n) of the current position: the number of legal moves, and
 // whether there is one (make, legality test, unmake for each).
 int count_legal(const Move* list, int n, int mover_in_check);

@@ -1,5 +1,5 @@
 // gives_check: direct checks by the moved piece, discovered checks along the
-// line through its origin.
+// line through its origin; after the move, or before it as the board will be.
 #include "search/gives_check.h"
 
 #include "board/attacks.h"
@@ -42,6 +42,14 @@ inline Line diagonal_line(int a, int b) {
     if (diag_a1h8[a] == diag_a1h8[b]) return A1H8_LINE;
     if (diag_a8h1[a] == diag_a8h1[b]) return A8H1_LINE;
     return NO_LINE;
+}
+
+// The first square from the king towards sq on the board as it will be
+// after a move from `from` to `to`: the origin empty, the target occupied.
+inline int first_after_move(int king_sq, int step, int from, int to) {
+    int t = king_sq + step;
+    while (t != to && (board[t] == EMPTY || t == from)) t += step;
+    return t;
 }
 
 }  // namespace
@@ -99,6 +107,59 @@ int gives_check(const Move* list, int i) {
     int t = king_sq + step;
     while (board[t] == EMPTY) t += step;
     const int code = board[t];
+    if (!is_piece(code) || (code & 1) != mover) return 0;
+    const int kind = piece_kind(code);
+    if (kind == piece_kind(WHITE_QUEEN)) return 1;
+    const bool straight = line == RANK_LINE || line == FILE_LINE;
+    return kind == (straight ? piece_kind(WHITE_ROOK) : piece_kind(WHITE_BISHOP));
+}
+
+int gives_check_unmade(const Move& m) {
+    if (variant == VARIANT_SUICIDE) return 0;
+    const int mover = side_to_move;
+    const int king_sq = mover == WHITE ? black_king_square : white_king_square;
+    const int to = m.target, from = m.from;
+    const int p = m.promoted ? m.promoted : board[from];
+
+    switch (piece_kind(p)) {
+        case 1:  // pawn
+            if (mover == WHITE ? (king_sq == to + 11 || king_sq == to + 13)
+                               : (king_sq == to - 11 || king_sq == to - 13))
+                return 1;
+            break;
+        case 2:  // knight
+            for (int d : KNIGHT_JUMPS)
+                if (king_sq == to + d) return 1;
+            break;
+        case 4: {  // rook
+            const Line line = straight_line(king_sq, to);
+            if (line != NO_LINE && first_after_move(king_sq, line_step(line, king_sq, to), from, to) == to) return 1;
+            break;
+        }
+        case 5: {  // queen
+            Line line = straight_line(king_sq, to);
+            if (line == NO_LINE) line = diagonal_line(king_sq, to);
+            if (line != NO_LINE && first_after_move(king_sq, line_step(line, king_sq, to), from, to) == to) return 1;
+            break;
+        }
+        case 6: {  // bishop
+            const Line line = diagonal_line(king_sq, to);
+            if (line != NO_LINE && first_after_move(king_sq, line_step(line, king_sq, to), from, to) == to) return 1;
+            break;
+        }
+        default: break;
+    }
+
+    if (from == 0) return 0;  // a drop uncovers nothing
+
+    Line line;
+    if (rank_of[from] == rank_of[king_sq]) line = RANK_LINE;
+    else if (file_of[from] == file_of[king_sq]) line = FILE_LINE;
+    else line = diagonal_line(king_sq, from);
+    if (line == NO_LINE) return 0;
+
+    const int t = first_after_move(king_sq, line_step(line, king_sq, from), from, to);
+    const int code = t == to ? p : board[t];
     if (!is_piece(code) || (code & 1) != mover) return 0;
     const int kind = piece_kind(code);
     if (kind == piece_kind(WHITE_QUEEN)) return 1;

@@ -2,8 +2,10 @@
 // with table cut-offs, its own move ordering, null move, reductions and pruning.
 #include "search/strong_search.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 
 #include "board/attacks.h"
@@ -39,7 +41,6 @@ constexpr int SCORE_BAD_CAPTURE = -(1 << 20);
 constexpr int NO_EVAL = -MATE - 1;
 // Plies of compulsory captures played out past the horizon in losers and suicide.
 constexpr int FORCED_HORIZON_PLIES = 6;
-constexpr int PICKED = -2147483647 - 1;  // below every ordering score
 // A capture that leaves the quiescence score this far below alpha, even
 // with the captured piece's value, is not tried.
 constexpr int QUIESCENCE_DELTA = 200;
@@ -181,7 +182,9 @@ void add_continuation(const ContinuationRows& rows, int piece, int target, int b
     }
 }
 
-// Ordering scores of list[0..n) at the current ply.
+// Ordering scores of list[0..n) at the current ply, and in exchange[] what
+// each capture wins by the exchange; readers only test whether that is
+// negative, so a capture that cannot lose may hold 0 for its gain.
 void score_moves(const Move* list, int* scores, int* exchange, int n, int hash_index) {
     const Move& prev = ply_move[ply];
     const Move counter = prev.target ? counter_moves[board[prev.target] & 15][prev.target] : NO_MOVE;
@@ -196,11 +199,12 @@ void score_moves(const Move* list, int* scores, int* exchange, int n, int hash_i
         }
         const int piece = moving_piece(m);
         if (exchange_order && is_capture(m)) {
-            int x = m.ep ? 0 : static_exchange(side_to_move, m.target, m.from);
             // Normal chess: the exchange makes the taker go on recapturing to
             // the end, but taking a piece worth at least the taker loses
-            // nothing when the taker stops after the first recapture.
-            if (variant == VARIANT_NORMAL && x < 0 && value_of(m.captured) >= value_of(piece)) x = 0;
+            // nothing when the taker stops after the first recapture. Of a
+            // gain only its sign is read, so such a capture needs no exchange.
+            const bool even_or_better = variant == VARIANT_NORMAL && value_of(m.captured) >= value_of(piece);
+            const int x = m.ep || even_or_better ? 0 : static_exchange(side_to_move, m.target, m.from);
             exchange[i] = x;
             const int mvv = value_of(m.captured) * 16 - value_of(piece) / 16;
             scores[i] = x >= 0 ? SCORE_GOOD_CAPTURE + mvv : SCORE_BAD_CAPTURE + x;
@@ -224,34 +228,35 @@ void score_moves(const Move* list, int* scores, int* exchange, int n, int hash_i
 }
 
 // Hands out the moves of a list best score first, the lower index first
-// among equal scores. The indexes not yet handed out are kept apart, so
-// each pick scans only those.
+// among equal scores. Each move is held as one key, its score above its
+// index, so that the order is a plain descending one. Most nodes that cut
+// off do so within the first few moves, so those are picked one by one;
+// a node that goes on sorts the rest once.
 struct MovePicker {
-    int left[MAX_MOVES];
-    int count;
-    explicit MovePicker(int n) : count(n) {
-        for (int i = 0; i < n; ++i) left[i] = i;
+    static constexpr int PICKS_BEFORE_SORT = 3;
+    int64_t keys[MAX_MOVES];
+    int first = 0, count;
+    MovePicker(const int* scores, int n) : count(n) {
+        for (int i = 0; i < n; ++i) keys[i] = static_cast<int64_t>(scores[i]) * MAX_MOVES + (MAX_MOVES - 1 - i);
     }
-    // The index of the highest score left (its score in *taken), which is
-    // then marked as used; -1 when none is left.
-    int next(int* scores, int* taken) {
-        if (count == 0) return -1;
-        int at = 0;
-        int best = left[0], best_score = scores[best];
-        for (int k = 1; k < count; ++k) {
-            const int i = left[k], v = scores[i];
-            if (v > best_score || (v == best_score && i < best)) {
-                at = k;
-                best = i;
-                best_score = v;
-            }
+    // The index of the next move (its score in *taken); -1 when none is left.
+    int next(int* taken) {
+        if (first == count) return -1;
+        if (first < PICKS_BEFORE_SORT) {
+            int at = first;
+            for (int k = first + 1; k < count; ++k)
+                if (keys[k] > keys[at]) at = k;
+            std::swap(keys[first], keys[at]);
+        } else if (first == PICKS_BEFORE_SORT) {
+            std::sort(keys + first, keys + count, std::greater<int64_t>());
         }
-        left[at] = left[--count];
-        scores[best] = PICKED;
-        *taken = best_score;
-        return best;
+        const int64_t key = keys[first++];
+        const int low = static_cast<int>(key & (MAX_MOVES - 1));
+        *taken = static_cast<int>((key - low) / MAX_MOVES);
+        return MAX_MOVES - 1 - low;
     }
 };
+static_assert((MAX_MOVES & (MAX_MOVES - 1)) == 0, "the picker keeps the index in the low bits of its keys");
 
 // The quiescence search of the strong style: a side in check answers with
 // every legal move and cannot stand pat (so mates and lost pieces behind a
@@ -296,8 +301,8 @@ int quiescence(int alpha, int beta) {
     if (hash_move >= n) hash_move = -1;
     score_moves(list, scores, exchange, n, hash_move);
     int best_index = -1;
-    MovePicker picker(n);
-    for (int i, order; (i = picker.next(scores, &order)) >= 0;) {
+    MovePicker picker(scores, n);
+    for (int i, order; (i = picker.next(&order)) >= 0;) {
         const Move move = list[i];
         if (!checked && i != hash_move) {
             const bool promotion = move.from && move.promoted;
@@ -498,8 +503,9 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
     int quiet_pieces[64];
     int quiet_count = 0;
     const ContinuationRows rows = continuation_rows(ply);
-    MovePicker picker(n);
-    for (int i, order; (i = picker.next(scores, &order)) >= 0;) {
+    const int here = ply;
+    MovePicker picker(scores, n);
+    for (int i, order; (i = picker.next(&order)) >= 0;) {
         const Move move = list[i];
         const int piece = moving_piece(move);
         const bool capture = is_capture(move);
@@ -507,17 +513,48 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
         const int history_score = quiet ? 2 * history_table[side_index(side_to_move)][piece][move.target] +
                                               continuation_score(rows, piece, move.target)
                                         : 0;
+        // The rules that leave a move out unsearched near the horizon: late
+        // quiet moves once a line that is not being mated is known, and
+        // captures that lose material.
+        const auto left_out = [&](int checks) {
+            if (!prunable || searched == 0 || best <= -MATE_BOUND || checks) return false;
+            if (quiet) {
+                const bool killer = same_squares(move, killers[here][0]) || same_squares(move, killers[here][1]);
+                if (killer || i == hash_move) return false;
+                if (hands_variant())
+                    return depth <= 2 && (legal_count > 6 + 6 * depth * depth || eval + 250 * depth + 150 <= alpha);
+                const int limit = (3 + depth * depth) * (improving ? 2 : 1) + 2;
+                return depth <= 4 && (legal_count > limit || (depth <= 3 && eval + 100 + 110 * depth <= alpha));
+            }
+            return capture && !pv_node && depth <= 3 && variant == VARIANT_NORMAL && exchange[i] < -90 * depth;
+        };
+        // Those rules need only the move's legality and whether it checks,
+        // which a board move other than a king move or en passant tells
+        // before it is made; so most of the moves left out are never made.
+        int checks = 0;
+        const bool judged_unmade = prunable && searched > 0 && best > -MATE_BOUND && depth <= 4 && i != hash_move &&
+                                   move.from && !move.ep && piece_kind(board[move.from]) != piece_kind(WHITE_KING) &&
+                                   (quiet || (capture && exchange[i] < 0));
+        if (judged_unmade) {
+            if (!move_is_legal_unmade(move)) continue;
+            ++legal_count;
+            checks = gives_check_unmade(move);
+            if (left_out(checks)) continue;
+        }
+
         make_move(list, i);
         game_hashes[game_ply + ply - 1] = hash;
         ply_move[ply] = move;
         reached_piece[ply] = piece;
         reached_square[ply] = square64(move.target);
-        if (!move_was_legal(list, i, in_check_now)) {
-            unmake_move(list, i);
-            continue;
+        if (!judged_unmade) {
+            if (!move_was_legal(list, i, in_check_now)) {
+                unmake_move(list, i);
+                continue;
+            }
+            ++legal_count;
+            checks = variant == VARIANT_SUICIDE ? 0 : gives_check(list, i);
         }
-        ++legal_count;
-        const int checks = variant == VARIANT_SUICIDE ? 0 : gives_check(list, i);
         ply_in_check[ply] = checks;
         // Normal chess: a check that hands the checking piece over for less
         // is no threat worth a ply; other checks are followed a ply further.
@@ -535,35 +572,14 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
         }
         check_extends[ply] = extend;
 
-        // Pruning of late quiet moves near the horizon, once a line that is
-        // not being mated is known.
-        if (prunable && searched > 0 && best > -MATE_BOUND && quiet && !checks && i != hash_move) {
-            const bool killer = same_squares(move, killers[ply - 1][0]) || same_squares(move, killers[ply - 1][1]);
-            if (hands_variant()) {
-                if (depth <= 2 && !killer) {
-                    if (legal_count > 6 + 6 * depth * depth || eval + 250 * depth + 150 <= alpha) {
-                        unmake_move(list, i);
-                        continue;
-                    }
-                }
-            } else if (depth <= 4 && !killer) {
-                const int limit = (3 + depth * depth) * (improving ? 2 : 1) + 2;
-                if (legal_count > limit || (depth <= 3 && eval + 100 + 110 * depth <= alpha)) {
-                    unmake_move(list, i);
-                    continue;
-                }
-            }
+        if (!judged_unmade && left_out(checks)) {
+            unmake_move(list, i);
+            continue;
         }
         // Suicide: with no capture to make, the late quiet moves near the
         // horizon are left out by their number alone.
         if (variant == VARIANT_SUICIDE && !pv_node && searched > 0 && best > -MATE_BOUND && quiet && depth <= 3 &&
             i != hash_move && legal_count > 4 + 2 * depth * depth) {
-            unmake_move(list, i);
-            continue;
-        }
-        // Captures that lose material are not tried near the horizon.
-        if (prunable && !pv_node && searched > 0 && best > -MATE_BOUND && capture && !checks && depth <= 3 &&
-            variant == VARIANT_NORMAL && exchange[i] < -90 * depth) {
             unmake_move(list, i);
             continue;
         }
@@ -785,8 +801,8 @@ Move strong_root_search(int alpha, int beta, int depth) {
 
     const bool thinking_shown = post_thinking || xboard_mode == 0;
     int started = 0;
-    MovePicker picker(n);
-    for (int i, order; (i = picker.next(scores, &order)) >= 0;) {
+    MovePicker picker(scores, n);
+    for (int i, order; (i = picker.next(&order)) >= 0;) {
         const Move move = list[i];
         const int piece = moving_piece(move);
         (void)order;

@@ -52,7 +52,15 @@ TEST(Legality, Table) {
         {"4k3/8/8/8/8/8/4r3/R3K2R w KQ -", "e1g1", false},  // in check
         {"4k3/8/8/8/8/8/8/R3K1r1 w Q -", "e1c1", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(legal(c.fen, c.move), c.legal) << c.fen << " " << c.move;
+    for (const auto& c : cases) {
+        EXPECT_EQ(legal(c.fen, c.move), c.legal) << c.fen << " " << c.move;
+        // The test before the move, where it applies, agrees.
+        setup(c.fen);
+        const Move m = find_move(c.move);
+        if (!in_check() && !m.ep && piece_kind(board[m.from]) != piece_kind(WHITE_KING)) {
+            EXPECT_EQ(move_is_legal_unmade(m), c.legal ? 1 : 0) << c.fen << " " << c.move << " before the move";
+        }
+    }
 }
 
 TEST(Legality, SuicideHasNoCheck) {

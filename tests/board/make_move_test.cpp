@@ -64,7 +64,7 @@ const WalkStart WALK_STARTS[] = {
 // Along random games, every generated move is made and unmade: the position
 // comes back bit for bit, the incremental hashes, material and hands agree
 // with fresh computations, and the incremental check and legality tests agree
-// with the full attack test.
+// with the full attack test, made after the move or before it.
 TEST(MakeUnmake, RandomWalksRestoreEverything) {
     for (const WalkStart& start : WALK_STARTS) {
         for (unsigned seed = 1; seed <= 6; ++seed) {
@@ -87,6 +87,12 @@ TEST(MakeUnmake, RandomWalksRestoreEverything) {
                 std::vector<int> legal;
                 for (int i = 0; i < n; ++i) {
                     const Snapshot before = Snapshot::take();
+                    // The tests made before the move, where they apply.
+                    const Move& m = list[i];
+                    const bool king_move = m.from && piece_kind(board[m.from]) == piece_kind(WHITE_KING);
+                    const int legal_unmade = checked || king_move || m.ep ? -1 : move_is_legal_unmade(m);
+                    const int check_unmade = m.castled || m.ep ? -1 : gives_check_unmade(m);
+                    ASSERT_TRUE(Snapshot::take() == before);
                     make_move(list, i);
                     ASSERT_EQ(hash, fresh_hash());
                     ASSERT_EQ(hold_hash, fresh_hold_hash());
@@ -101,12 +107,18 @@ TEST(MakeUnmake, RandomWalksRestoreEverything) {
                     if (!list[i].castled) {
                         ASSERT_EQ(is_legal, full_legal) << start.fen;
                     }
+                    if (legal_unmade >= 0) {
+                        ASSERT_EQ(legal_unmade, is_legal) << where << " move " << i;
+                    }
                     // Only legal moves are asked (a king stepping next to the
                     // other king would be a "check" that no piece gives).
                     if (is_legal && !list[i].ep) {
                         char text[MOVE_TEXT_SIZE];
                         format_move_coord(list[i], text);
                         ASSERT_EQ(gives_check(list, i), in_check()) << where << " " << text << " -> " << placement_text();
+                        if (check_unmade >= 0) {
+                            ASSERT_EQ(check_unmade, in_check()) << where << " " << text << " before the move";
+                        }
                     }
                     if (is_legal) legal.push_back(i);
                     unmake_move(list, i);

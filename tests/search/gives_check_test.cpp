@@ -6,11 +6,17 @@
 namespace tarvo::test {
 namespace {
 
+// The answer after the move; the answer before it must agree where it applies.
 int check_after(const char* fen, const char* move, Variant v = VARIANT_NORMAL, const char* hands = nullptr) {
     setup(fen, v, hands);
+    const Move m = find_move(move);
+    const int before = m.castled || m.ep ? -1 : gives_check_unmade(m);
     PlayedMove played(move);
     const int result = gives_check(played.list, 0);
     played.undo();
+    if (before >= 0) {
+        EXPECT_EQ(before, result) << fen << " " << move << " judged before the move";
+    }
     return result;
 }
 
@@ -29,6 +35,12 @@ TEST(GivesCheck, Table) {
         {"8/P7/8/8/8/8/8/k3K3 w - -", "a7a8n", VARIANT_NORMAL, nullptr, 0},
         {"4k3/8/8/8/8/8/3R4/3BK3 w - -", "d2h2", VARIANT_NORMAL, nullptr, 0},
         {"7k/8/8/8/8/8/1R6/B3K3 w - -", "b2b5", VARIANT_NORMAL, nullptr, 1},     // uncovers the bishop
+        {"4k3/8/8/4R3/8/8/8/4K3 w - -", "e5e2", VARIANT_NORMAL, nullptr, 1},     // leaves the square between
+        {"4k3/4p3/8/8/8/8/4R3/4K3 w - -", "e2e6", VARIANT_NORMAL, nullptr, 0},   // a pawn still blocks
+        {"4k3/8/8/8/4N3/8/4R3/4K3 w - -", "e4f6", VARIANT_NORMAL, nullptr, 1},   // a double check
+        {"4k3/8/8/8/8/4N3/4Q3/4K3 w - -", "e3d5", VARIANT_NORMAL, nullptr, 1},   // the queen uncovered
+        {"4k3/8/8/8/8/4P3/4R3/4K3 w - -", "e3e4", VARIANT_NORMAL, nullptr, 0},   // a push stays on the file
+        {"3qk3/4P3/8/8/8/8/8/4K3 w - -", "e7d8q", VARIANT_NORMAL, nullptr, 1},   // a capturing promotion
         {"8/8/8/8/8/7k/8/R3K3 w Q -", "e1c1", VARIANT_NORMAL, nullptr, 0},
         {"3k4/8/8/8/8/8/8/R3K3 w Q -", "e1c1", VARIANT_NORMAL, nullptr, 1},       // the rook lands on d1
         {"4k3/8/8/8/8/8/8/4K3 w - -", "Q@e4", VARIANT_CRAZYHOUSE, "[Q] []", 1},  // a dropped piece checks
