@@ -25,6 +25,7 @@ int strong_weights[W_COUNT] = {
     12, 10, -12,                                      // shelter
     4, 20, 11, 19, 97,                                // king attack
     8,                                                // tempo
+    50, 40, 35, 30, 30, 25, 25, 20,                   // threats (set by hand)
 };
 
 const char* const strong_weight_names[W_COUNT] = {
@@ -43,6 +44,8 @@ const char* const strong_weight_names[W_COUNT] = {
     "SHELTER_NEAR", "SHELTER_FAR", "SHELTER_OPEN_FILE",
     "ATTACK_KNIGHT", "ATTACK_BISHOP", "ATTACK_ROOK", "ATTACK_QUEEN", "KING_DANGER",
     "TEMPO",
+    "THREAT_PAWN_MG", "THREAT_PAWN_EG", "THREAT_MINOR_MG", "THREAT_MINOR_EG",
+    "THREAT_ROOK_MG", "THREAT_ROOK_EG", "HANGING_MG", "HANGING_EG",
 };
 
 namespace {
@@ -52,6 +55,8 @@ constexpr int DIAGONALS[4] = {11, -11, 13, -13};
 constexpr int STRAIGHTS[4] = {12, -12, 1, -1};
 constexpr int KINGWARD[8] = {1, -1, 11, -11, 12, -12, 13, -13};
 constexpr int FULL_PHASE = 24;
+// Which pieces of a side reach an occupied square (pawns and the king are read from their own maps).
+constexpr unsigned char HIT_MINOR = 1, HIT_ROOK = 2, HIT_QUEEN = 4;
 
 // ---- piece-square tables, white's view; black reads the mirrored square ----
 
@@ -181,6 +186,8 @@ struct StrongState {
     int highest_pawn[2][10];  // rank of its foremost pawn (0 when none)
     unsigned char pawn_attacked[2][BOARD_SIZE];  // attacked by a pawn of this side
     unsigned char king_zone[2][BOARD_SIZE];      // next to this side's king
+    unsigned char hit[2][BOARD_SIZE];  // occupied squares reached by this side's pieces, HIT_ bits
+    int piece_at[32], pieces;          // squares of the knights, bishops, rooks and queens of both sides
     int knights[2], bishops[2], rooks[2], queens[2], pawns[2];
     int light_bishops[2];
     int attackers[2], attack_units[2];  // against this side's king
@@ -278,11 +285,14 @@ void piece_terms(StrongState& st, int sq, int s, int kind) {
     const int e = 1 - s;
     const int psq = s == 0 ? sq : mirrored_square(sq);
     int reach = 0, hits = 0;
+    const unsigned char hit_bit = kind == 4 ? HIT_ROOK : kind == 5 ? HIT_QUEEN : HIT_MINOR;
+    if (st.pieces < 32) st.piece_at[st.pieces++] = sq;
     if (kind == 2) {
         for (int d : KNIGHT_JUMPS) {
             const int t = sq + d, code = board[t];
             if (code == OFF_BOARD) continue;
             hits += st.king_zone[e][t];
+            st.hit[s][t] |= hit_bit;
             if (enterable(code, s) && !st.pawn_attacked[e][t]) ++reach;
         }
     } else {
@@ -298,6 +308,7 @@ void piece_terms(StrongState& st, int sq, int s, int kind) {
                 }
                 if (board[t] == OFF_BOARD) continue;
                 hits += st.king_zone[e][t];
+                st.hit[s][t] |= hit_bit;
                 if (enterable(board[t], s) && !st.pawn_attacked[e][t]) ++reach;
             }
     }
@@ -403,6 +414,34 @@ int drawish_scale(const StrongState& st, int white_ahead) {
     return 16;
 }
 
+// Threats against each side's pieces, scored for the other side: once per
+// piece, by the cheapest kind of attack that applies. The king zone marks
+// the squares next to a king and its own square, so a king defends or
+// attacks a piece on a zone square other than its own.
+void threat_terms(StrongState& st) {
+    const int* w = strong_weights;
+    for (int i = 0; i < st.pieces; ++i) {
+        const int sq = st.piece_at[i], code = board[sq], kind = piece_kind(code);
+        const int s = side_index(code & 1), e = 1 - s;
+        const int by = st.hit[e][sq];
+        const bool by_pawn = st.pawn_attacked[e][sq], by_king = st.king_zone[e][sq];
+        if (!by && !by_pawn && !by_king) continue;
+        if (by_pawn) {
+            st.mg[e] += w[W_THREAT_PAWN_MG];
+            st.eg[e] += w[W_THREAT_PAWN_EG];
+        } else if ((kind == 4 || kind == 5) && (by & HIT_MINOR)) {
+            st.mg[e] += w[W_THREAT_MINOR_MG];
+            st.eg[e] += w[W_THREAT_MINOR_EG];
+        } else if (kind == 5 && (by & HIT_ROOK)) {
+            st.mg[e] += w[W_THREAT_ROOK_MG];
+            st.eg[e] += w[W_THREAT_ROOK_EG];
+        } else if (!st.hit[s][sq] && !st.pawn_attacked[s][sq] && !st.king_zone[s][sq]) {
+            st.mg[e] += w[W_HANGING_MG];
+            st.eg[e] += w[W_HANGING_EG];
+        }
+    }
+}
+
 void mark_zone(StrongState& st, int king, int s) {
     st.king_zone[s][king] = 1;
     for (int d : KINGWARD) st.king_zone[s][king + d] = 1;
@@ -431,6 +470,7 @@ int strong_eval_normal() {
         } else
             piece_terms(st, sq, s, kind);
     }
+    threat_terms(st);
     const int* w = strong_weights;
     for (int s = 0; s < 2; ++s)
         if (st.bishops[s] >= 2) {

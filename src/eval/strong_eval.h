@@ -28,6 +28,11 @@ enum StrongWeight : int {
     W_SHELTER_NEAR, W_SHELTER_FAR, W_SHELTER_OPEN_FILE,
     W_ATTACK_KNIGHT, W_ATTACK_BISHOP, W_ATTACK_ROOK, W_ATTACK_QUEEN, W_KING_DANGER,
     W_TEMPO,
+    // threats, counted for the attacking side: a piece attacked by a pawn, a
+    // rook or queen attacked by a minor piece, a queen attacked by a rook, and
+    // a piece attacked and not defended
+    W_THREAT_PAWN_MG, W_THREAT_PAWN_EG, W_THREAT_MINOR_MG, W_THREAT_MINOR_EG,
+    W_THREAT_ROOK_MG, W_THREAT_ROOK_EG, W_HANGING_MG, W_HANGING_EG,
     W_COUNT
 };
 

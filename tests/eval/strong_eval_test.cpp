@@ -3,6 +3,7 @@
 // by style.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -61,6 +62,37 @@ TEST(StrongEval, MaterialThatCannotWinScoresNearZero) {
     const int opposite = strong_score("4k3/5p2/8/6b1/2B2P2/8/5PP1/6K1 w - - 0 1");
     const int same = strong_score("4k3/5p2/6b1/8/2B2P2/8/5PP1/6K1 w - - 0 1");
     EXPECT_LT(opposite, same * 3 / 4);
+}
+
+// Which threat each position holds for white, read as the score the threat
+// weights add: each kind gets one value for both phases, so the blend keeps it.
+TEST(StrongEval, ThreatsCountOncePerPieceByTheCheapestAttack) {
+    constexpr int PAWN = 800, MINOR = 400, ROOK = 200, HANGING = 100;
+    const int values[] = {PAWN, PAWN, MINOR, MINOR, ROOK, ROOK, HANGING, HANGING};
+    struct Case {
+        const char* fen;
+        int expected;
+    };
+    const Case cases[] = {
+        {"6k1/7p/8/3n4/4P3/8/7P/6K1 w - - 0 1", PAWN},          // knight attacked by a pawn
+        {"6k1/7p/8/3q4/4P3/2N5/7P/6K1 w - - 0 1", PAWN},        // queen by pawn and knight: once
+        {"r5k1/7p/8/8/4B3/8/7P/6K1 w - - 0 1", MINOR},          // rook attacked by a bishop
+        {"3q2k1/7p/8/8/8/8/7P/3RK3 w - - 0 1", ROOK},           // queen attacked by a defended rook
+        {"3q2k1/7p/8/8/8/8/7P/3R2K1 w - - 0 1", ROOK - HANGING},  // ... an undefended one hangs
+        {"6k1/7p/8/8/1b6/8/7P/1Q4K1 w - - 0 1", HANGING},       // bishop attacked, not defended
+        {"6k1/5b1p/8/8/8/8/7P/5QK1 w - - 0 1", 0},              // bishop defended by its king
+        {"6k1/7p/8/8/8/8/5r1P/6K1 w - - 0 1", HANGING},         // rook next to the enemy king
+    };
+    int saved[W_COUNT];
+    std::copy(strong_weights, strong_weights + W_COUNT, saved);
+    for (const Case& c : cases) {
+        std::fill(strong_weights + W_THREAT_PAWN_MG, strong_weights + W_HANGING_EG + 1, 0);
+        const int without = strong_score(c.fen);
+        std::copy(values, values + 8, strong_weights + W_THREAT_PAWN_MG);
+        EXPECT_NEAR(strong_score(c.fen) - without, c.expected, 1) << c.fen;
+        EXPECT_NEAR(strong_score(mirrored_fen(c.fen)) - without, c.expected, 1) << c.fen;
+    }
+    std::copy(saved, saved + W_COUNT, strong_weights);
 }
 
 TEST(StrongEval, EvaluateDispatchesByStyle) {
