@@ -1,7 +1,7 @@
-// The strong style's root search: forced wins in every variant, the game ends
-// at the root, root exclusions, legal moves through whole games, the stop
-// request, the ply limit on deep lines, the static scores it keeps, and the
-// main table's places that a new decision takes over.
+// The strong style's root search: forced wins in every variant, a perpetual
+// check, the game ends at the root, root exclusions, legal moves through
+// whole games, the stop request, the ply limit on deep lines, the static
+// scores it keeps, and the main table's places that a new decision takes over.
 #include <cstring>
 #include <string>
 
@@ -165,6 +165,18 @@ TEST_F(StrongSearch, AnOnlyMoveThatLosesMaterialIsPlayed) {
     EXPECT_EQ(text_of(iterate(4)), "d3g3");
     EXPECT_LT(root_score, MATE_BOUND);
     EXPECT_GT(root_score, -MATE_BOUND);
+    EXPECT_EQ(game_result, RESULT_NONE);
+}
+
+TEST_F(StrongSearch, APerpetualCheckThroughOnlyMovesIsADraw) {
+    // Down a queen and two rooks to a knight, rook and bishop, white checks
+    // with the knight on f7 and h6; each check leaves the king one square
+    // (the g7 pawn is pinned, the bishop holds f8). Deep lines of single
+    // replies end in a repeated position, neither a mate nor a loss.
+    setup("1rr4k/6pp/8/4N3/q7/B7/7P/6RK w - - 0 1");
+    clear_game_record();
+    EXPECT_EQ(text_of(iterate(12)), "e5f7");
+    EXPECT_EQ(root_score, 0);
     EXPECT_EQ(game_result, RESULT_NONE);
 }
 
