@@ -12,6 +12,41 @@ namespace {
 constexpr int DIAGONALS[4] = {11, -11, 13, -13};
 constexpr int KNIGHT_JUMPS[8] = {10, -10, 14, -14, 23, -23, 25, -25};
 constexpr int STRAIGHTS[4] = {12, -12, 1, -1};
+
+// Whether a piece leaving `from` for `to` opens the line between the king on
+// king_sq and a slider of `opponent`. The square `vacated` reads as empty
+// (the origin when the move is not made yet; -1 once it is).
+inline bool opens_line_to_king(int king_sq, int from, int to, int opponent, int vacated) {
+    // Only leaving the line that joins the king and the origin can expose
+    // the king, and the target is then off that line.
+    int dir;
+    bool diagonal;
+    if (file_of[from] == file_of[king_sq]) {
+        if (file_of[to] == file_of[king_sq]) return false;
+        dir = from > king_sq ? 12 : -12;
+        diagonal = false;
+    } else if (rank_of[from] == rank_of[king_sq]) {
+        if (rank_of[to] == rank_of[king_sq]) return false;
+        dir = from > king_sq ? 1 : -1;
+        diagonal = false;
+    } else if (diag_a1h8[from] == diag_a1h8[king_sq]) {
+        if (diag_a1h8[to] == diag_a1h8[king_sq]) return false;
+        dir = from > king_sq ? 13 : -13;
+        diagonal = true;
+    } else if (diag_a8h1[from] == diag_a8h1[king_sq]) {
+        if (diag_a8h1[to] == diag_a8h1[king_sq]) return false;
+        dir = from > king_sq ? 11 : -11;
+        diagonal = true;
+    } else {
+        return false;
+    }
+    int t = king_sq + dir;
+    while (board[t] == EMPTY || t == vacated) t += dir;
+    const int code = board[t];
+    const int shift = opponent == WHITE ? 0 : 1;
+    return code == WHITE_QUEEN + shift || code == (diagonal ? WHITE_BISHOP : WHITE_ROOK) + shift;
+}
+
 }  // namespace
 
 int is_attacked(int sq, int side) {
@@ -118,35 +153,7 @@ int move_was_legal(const Move* list, int i, int mover_in_check) {
 
     // The move can only have exposed the king by leaving the line that joins
     // the king and the origin square.
-    const int to = m.target;
-    int dir;
-    bool diagonal;
-    if (file_of[from] == file_of[king_sq]) {
-        if (file_of[to] == file_of[king_sq]) return 1;
-        dir = from > king_sq ? 12 : -12;
-        diagonal = false;
-    } else if (rank_of[from] == rank_of[king_sq]) {
-        if (rank_of[to] == rank_of[king_sq]) return 1;
-        dir = from > king_sq ? 1 : -1;
-        diagonal = false;
-    } else if (diag_a1h8[from] == diag_a1h8[king_sq]) {
-        if (diag_a1h8[to] == diag_a1h8[king_sq]) return 1;
-        dir = from > king_sq ? 13 : -13;
-        diagonal = true;
-    } else if (diag_a8h1[from] == diag_a8h1[king_sq]) {
-        if (diag_a8h1[to] == diag_a8h1[king_sq]) return 1;
-        dir = from > king_sq ? 11 : -11;
-        diagonal = true;
-    } else {
-        return 1;
-    }
-
-    int t = king_sq + dir;
-    while (board[t] == EMPTY) t += dir;
-    const int code = board[t];
-    const int shift = opponent == WHITE ? 0 : 1;
-    if (code == WHITE_QUEEN + shift) return 0;
-    return code != (diagonal ? WHITE_BISHOP : WHITE_ROOK) + shift;
+    return !opens_line_to_king(king_sq, from, m.target, opponent, -1);
 }
 
 int move_is_legal_unmade(const Move& m) {
@@ -154,38 +161,7 @@ int move_is_legal_unmade(const Move& m) {
     const int from = m.from, to = m.target;
     if (from == 0) return 1;
     const int king_sq = side_to_move == WHITE ? white_king_square : black_king_square;
-
-    // As after the move: only leaving the line that joins the king and the
-    // origin can expose the king, and the target is then off that line.
-    int dir;
-    bool diagonal;
-    if (file_of[from] == file_of[king_sq]) {
-        if (file_of[to] == file_of[king_sq]) return 1;
-        dir = from > king_sq ? 12 : -12;
-        diagonal = false;
-    } else if (rank_of[from] == rank_of[king_sq]) {
-        if (rank_of[to] == rank_of[king_sq]) return 1;
-        dir = from > king_sq ? 1 : -1;
-        diagonal = false;
-    } else if (diag_a1h8[from] == diag_a1h8[king_sq]) {
-        if (diag_a1h8[to] == diag_a1h8[king_sq]) return 1;
-        dir = from > king_sq ? 13 : -13;
-        diagonal = true;
-    } else if (diag_a8h1[from] == diag_a8h1[king_sq]) {
-        if (diag_a8h1[to] == diag_a8h1[king_sq]) return 1;
-        dir = from > king_sq ? 11 : -11;
-        diagonal = true;
-    } else {
-        return 1;
-    }
-
-    // The origin is empty once the piece has left it.
-    int t = king_sq + dir;
-    while (board[t] == EMPTY || t == from) t += dir;
-    const int code = board[t];
-    const int shift = side_to_move == WHITE ? 1 : 0;  // the opponent's colour
-    if (code == WHITE_QUEEN + shift) return 0;
-    return code != (diagonal ? WHITE_BISHOP : WHITE_ROOK) + shift;
+    return !opens_line_to_king(king_sq, from, to, side_to_move ^ 1, from);
 }
 
 int count_legal(const Move* list, int n, int mover_in_check) {

@@ -52,6 +52,34 @@ inline int first_after_move(int king_sq, int step, int from, int to) {
     return t;
 }
 
+// Whether a pawn or knight of `mover` on `to` attacks the king on king_sq.
+inline bool leaper_checks(int kind, int mover, int king_sq, int to) {
+    if (kind == 1)
+        return mover == WHITE ? (king_sq == to + 11 || king_sq == to + 13) : (king_sq == to - 11 || king_sq == to - 13);
+    if (kind == 2)
+        for (int d : KNIGHT_JUMPS)
+            if (king_sq == to + d) return true;
+    return false;
+}
+
+// The line from the king through a square, which a piece leaving that
+// square may uncover; NO_LINE when they share none.
+inline Line line_through(int king_sq, int from) {
+    if (rank_of[from] == rank_of[king_sq]) return RANK_LINE;
+    if (file_of[from] == file_of[king_sq]) return FILE_LINE;
+    return diagonal_line(king_sq, from);
+}
+
+// Whether the piece `code`, first on `line` from the king, is a slider of
+// `mover` that moves along that line.
+inline bool slider_checks(int code, int mover, Line line) {
+    if (!is_piece(code) || (code & 1) != mover) return false;
+    const int kind = piece_kind(code);
+    if (kind == piece_kind(WHITE_QUEEN)) return true;
+    const bool straight = line == RANK_LINE || line == FILE_LINE;
+    return kind == (straight ? piece_kind(WHITE_ROOK) : piece_kind(WHITE_BISHOP));
+}
+
 }  // namespace
 
 int gives_check(const Move* list, int i) {
@@ -65,13 +93,8 @@ int gives_check(const Move* list, int i) {
 
     switch (piece_kind(p)) {
         case 1:  // pawn
-            if (mover == WHITE ? (king_sq == to + 11 || king_sq == to + 13)
-                               : (king_sq == to - 11 || king_sq == to - 13))
-                return 1;
-            break;
         case 2:  // knight
-            for (int d : KNIGHT_JUMPS)
-                if (king_sq == to + d) return 1;
+            if (leaper_checks(piece_kind(p), mover, king_sq, to)) return 1;
             break;
         case 3:  // king
             if (m.castled) return is_attacked(king_sq, mover);
@@ -97,21 +120,13 @@ int gives_check(const Move* list, int i) {
 
     if (from == 0) return 0;  // a drop uncovers nothing
 
-    Line line;
-    if (rank_of[from] == rank_of[king_sq]) line = RANK_LINE;
-    else if (file_of[from] == file_of[king_sq]) line = FILE_LINE;
-    else line = diagonal_line(king_sq, from);
+    const Line line = line_through(king_sq, from);
     if (line == NO_LINE) return 0;
 
     const int step = line_step(line, king_sq, from);
     int t = king_sq + step;
     while (board[t] == EMPTY) t += step;
-    const int code = board[t];
-    if (!is_piece(code) || (code & 1) != mover) return 0;
-    const int kind = piece_kind(code);
-    if (kind == piece_kind(WHITE_QUEEN)) return 1;
-    const bool straight = line == RANK_LINE || line == FILE_LINE;
-    return kind == (straight ? piece_kind(WHITE_ROOK) : piece_kind(WHITE_BISHOP));
+    return slider_checks(board[t], mover, line);
 }
 
 int gives_check_unmade(const Move& m) {
@@ -123,13 +138,8 @@ int gives_check_unmade(const Move& m) {
 
     switch (piece_kind(p)) {
         case 1:  // pawn
-            if (mover == WHITE ? (king_sq == to + 11 || king_sq == to + 13)
-                               : (king_sq == to - 11 || king_sq == to - 13))
-                return 1;
-            break;
         case 2:  // knight
-            for (int d : KNIGHT_JUMPS)
-                if (king_sq == to + d) return 1;
+            if (leaper_checks(piece_kind(p), mover, king_sq, to)) return 1;
             break;
         case 4: {  // rook
             const Line line = straight_line(king_sq, to);
@@ -152,19 +162,11 @@ int gives_check_unmade(const Move& m) {
 
     if (from == 0) return 0;  // a drop uncovers nothing
 
-    Line line;
-    if (rank_of[from] == rank_of[king_sq]) line = RANK_LINE;
-    else if (file_of[from] == file_of[king_sq]) line = FILE_LINE;
-    else line = diagonal_line(king_sq, from);
+    const Line line = line_through(king_sq, from);
     if (line == NO_LINE) return 0;
 
     const int t = first_after_move(king_sq, line_step(line, king_sq, from), from, to);
-    const int code = t == to ? p : board[t];
-    if (!is_piece(code) || (code & 1) != mover) return 0;
-    const int kind = piece_kind(code);
-    if (kind == piece_kind(WHITE_QUEEN)) return 1;
-    const bool straight = line == RANK_LINE || line == FILE_LINE;
-    return kind == (straight ? piece_kind(WHITE_ROOK) : piece_kind(WHITE_BISHOP));
+    return slider_checks(t == to ? p : board[t], mover, line);
 }
 
 }  // namespace tarvo
