@@ -51,11 +51,26 @@ int repetition_after_game_move() {
 // same at all three occurrences. Every game move adds one to moved_count of
 // its two squares (a castling also of the rook's first square), so the
 // counts at an earlier occurrence follow from today's and the moves since.
+// The hash leaves out the en passant square as well. Only the earliest
+// position since the last pawn move or capture can hold one: the one right
+// after a double step. An interface counts it as another position when an
+// enemy pawn stands beside the pawn that stepped, so it does not count here
+// either. The board then is the board now, since the hashes are the same.
+bool en_passant_was_open(int i) {
+    if (i < 1) return false;
+    const Move& m = game_moves[i - 1];
+    const bool capture = m.captured != EMPTY && m.captured != OFF_BOARD;
+    if (m.from == 0 || capture || (m.target - m.from != 24 && m.from - m.target != 24)) return false;
+    const int pawn = side_to_move == WHITE ? WHITE_PAWN : BLACK_PAWN;  // the side that may take
+    return board[m.target - 1] == pawn || board[m.target + 1] == pawn;
+}
+
 bool repetition_is_claimable() {
     const int g = game_ply;
     int first = -1, found = 0;
     for (int i = g - 2; i >= 0 && i >= g - fifty_counter && found < 2; i -= 2) {
         if (game_hashes[i] != hash) continue;
+        if (i == g - fifty_counter && en_passant_was_open(i)) continue;  // not the same position
         first = i;
         ++found;
     }
