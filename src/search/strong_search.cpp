@@ -194,26 +194,23 @@ void score_moves(const Move* list, int* scores, int* exchange, int n, int hash_i
     for (int i = 0; i < n; ++i) {
         const Move& m = list[i];
         const int piece = moving_piece(m);
-        if (exchange_order && is_capture(m)) {
-            // Normal chess: the exchange makes the taker go on recapturing to
-            // the end, but taking a piece worth at least the taker loses
-            // nothing when the taker stops after the first recapture. Of a
-            // gain only its sign is read, so such a capture needs no exchange.
-            // The table move's gain is read too (whether its check earns a ply).
-            const bool even_or_better = variant == VARIANT_NORMAL && value_of(m.captured) >= value_of(piece);
-            const int x = m.ep || even_or_better ? 0 : static_exchange(side_to_move, m.target, m.from);
-            exchange[i] = x;
-            if (i == hash_index) {
-                scores[i] = SCORE_HASH;
-                continue;
-            }
-            const int mvv = value_of(m.captured) * 16 - value_of(piece) / 16;
-            scores[i] = x >= 0 ? SCORE_GOOD_CAPTURE + mvv : SCORE_BAD_CAPTURE + x;
-            continue;
-        }
-        exchange[i] = 0;
+        // Normal chess: the exchange makes the taker go on recapturing to the
+        // end, but taking a piece worth at least the taker loses nothing when
+        // the taker stops after the first recapture. Of a gain only its sign
+        // is read, so such a capture needs no exchange. The table move's gain
+        // is read too (whether its check earns a ply).
+        const bool exchange_capture = exchange_order && is_capture(m);
+        const bool even_or_better =
+            exchange_capture && variant == VARIANT_NORMAL && value_of(m.captured) >= value_of(piece);
+        const int x = !exchange_capture || m.ep || even_or_better ? 0 : static_exchange(side_to_move, m.target, m.from);
+        exchange[i] = x;
         if (i == hash_index) {
             scores[i] = SCORE_HASH;
+            continue;
+        }
+        if (exchange_capture) {
+            const int mvv = value_of(m.captured) * 16 - value_of(piece) / 16;
+            scores[i] = x >= 0 ? SCORE_GOOD_CAPTURE + mvv : SCORE_BAD_CAPTURE + x;
             continue;
         }
         if (exchange_order && m.from && m.promoted && value_of(m.promoted) >= 400) {
