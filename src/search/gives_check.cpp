@@ -44,6 +44,14 @@ inline Line diagonal_line(int a, int b) {
     return NO_LINE;
 }
 
+// The line on which a rook (4), queen (5) or bishop (6) on `to` could
+// attack the king; NO_LINE when it cannot.
+inline Line slider_line(int kind, int king_sq, int to) {
+    const Line straight = kind != 6 ? straight_line(king_sq, to) : NO_LINE;
+    if (straight != NO_LINE || kind == 4) return straight;
+    return diagonal_line(king_sq, to);
+}
+
 // The first square from the king towards sq on the board as it will be
 // after a move from `from` to `to`: the origin empty, the target occupied.
 inline int first_after_move(int king_sq, int step, int from, int to) {
@@ -99,19 +107,10 @@ int gives_check(const Move* list, int i) {
         case 3:  // king
             if (m.castled) return is_attacked(king_sq, mover);
             break;
-        case 4: {  // rook
-            Line line = straight_line(king_sq, to);
-            if (line != NO_LINE && sees(king_sq, to, line)) return 1;
-            break;
-        }
-        case 5: {  // queen
-            Line line = straight_line(king_sq, to);
-            if (line == NO_LINE) line = diagonal_line(king_sq, to);
-            if (line != NO_LINE && sees(king_sq, to, line)) return 1;
-            break;
-        }
+        case 4:  // rook
+        case 5:  // queen
         case 6: {  // bishop
-            Line line = diagonal_line(king_sq, to);
+            const Line line = slider_line(piece_kind(p), king_sq, to);
             if (line != NO_LINE && sees(king_sq, to, line)) return 1;
             break;
         }
@@ -141,19 +140,10 @@ int gives_check_unmade(const Move& m) {
         case 2:  // knight
             if (leaper_checks(piece_kind(p), mover, king_sq, to)) return 1;
             break;
-        case 4: {  // rook
-            const Line line = straight_line(king_sq, to);
-            if (line != NO_LINE && first_after_move(king_sq, line_step(line, king_sq, to), from, to) == to) return 1;
-            break;
-        }
-        case 5: {  // queen
-            Line line = straight_line(king_sq, to);
-            if (line == NO_LINE) line = diagonal_line(king_sq, to);
-            if (line != NO_LINE && first_after_move(king_sq, line_step(line, king_sq, to), from, to) == to) return 1;
-            break;
-        }
+        case 4:  // rook
+        case 5:  // queen
         case 6: {  // bishop
-            const Line line = diagonal_line(king_sq, to);
+            const Line line = slider_line(piece_kind(p), king_sq, to);
             if (line != NO_LINE && first_after_move(king_sq, line_step(line, king_sq, to), from, to) == to) return 1;
             break;
         }
