@@ -44,20 +44,14 @@ int repetition_after_game_move() {
     return repeated;
 }
 
-// The repetition test compares hashes, which leave castling rights out: a
-// position reached again after a king or rook left its first square and
-// came back has the same hash but other rights, and an interface counts it
-// as a new position. A repetition is claimed only when the rights are the
-// same at all three occurrences. Every game move adds one to moved_count of
-// its two squares (a castling also of the rook's first square), so the
-// counts at an earlier occurrence follow from today's and the moves since.
-// The hash leaves out the en passant square as well. Only the earliest
-// position since the last pawn move or capture can hold one: the one right
-// after a double step. An interface counts it as another position when an
-// enemy pawn stands beside the pawn that stepped, so it does not count here
-// either. The board then is the board now, since the hashes are the same.
+// Whether the earlier occurrence at game ply i could be taken en passant,
+// which the repetition test's hashes leave out. Only the earliest position
+// since the last pawn move or capture can be: the one right after a double
+// step. An interface counts it as another position when an enemy pawn
+// stands beside the pawn that stepped, so it does not count here either.
+// The board then is the board now, since the hashes are the same.
 bool en_passant_was_open(int i) {
-    if (i < 1) return false;
+    if (i < 1 || i != game_ply - fifty_counter) return false;
     const Move& m = game_moves[i - 1];
     const bool capture = m.captured != EMPTY && m.captured != OFF_BOARD;
     if (m.from == 0 || capture || (m.target - m.from != 24 && m.from - m.target != 24)) return false;
@@ -65,12 +59,19 @@ bool en_passant_was_open(int i) {
     return board[m.target - 1] == pawn || board[m.target + 1] == pawn;
 }
 
+// The repetition test compares hashes, which leave castling rights out: a
+// position reached again after a king or rook left its first square and
+// came back has the same hash but other rights, and an interface counts it
+// as a new position. A repetition is claimed only when the rights are the
+// same at all three occurrences. Every game move adds one to moved_count of
+// its two squares (a castling also of the rook's first square), so the
+// counts at an earlier occurrence follow from today's and the moves since.
 bool repetition_is_claimable() {
     const int g = game_ply;
     int first = -1, found = 0;
     for (int i = g - 2; i >= 0 && i >= g - fifty_counter && found < 2; i -= 2) {
         if (game_hashes[i] != hash) continue;
-        if (i == g - fifty_counter && en_passant_was_open(i)) continue;  // not the same position
+        if (en_passant_was_open(i)) continue;  // not the same position
         first = i;
         ++found;
     }
