@@ -52,6 +52,15 @@ void format_move_coord(const Move& move, char* text) {
     }
 }
 
+void format_move_uci(const Move& move, char* text) {
+    if (move.from != 0) {
+        format_move_coord(move, text);
+        return;
+    }
+    std::snprintf(text, MOVE_TEXT_SIZE, "%c@%c%d", PIECE_LETTERS[move.promoted & 15], file_char(move.target),
+                  rank_of[move.target]);
+}
+
 void format_move_san(const Move& move, char* text) {
     const int f = move.from, t = move.target, p = move.promoted;
     const char tf = file_char(t);

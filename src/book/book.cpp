@@ -21,6 +21,7 @@ namespace tarvo {
 char book_text[BOOK_MAX_LINES][BOOK_LINE_CHARS + 1];
 uint8_t book_flags[BOOK_MAX_LINES][BOOK_FLAG_ENTRIES];
 int book_lines;
+int book_enabled = 1;
 int book_refusal_told[BOOK_FILES];
 char book_game_text[BOOK_GAME_TEXT_SIZE];
 static_assert(VARIANT_LOSERS + 1 == BOOK_FILES, "one book file per variant code");
@@ -127,6 +128,7 @@ int load_book() {
 
 Move probe_book() {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+    if (!book_enabled) return NO_MOVE;
     Move list[MAX_MOVES];
     // In losers a legal capture is compulsory, for book moves as for any other.
     const int n = generate_allowed_moves(list, 1);

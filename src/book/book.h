@@ -39,6 +39,9 @@ const char* book_file_name();
 // with bytes no text holds (or that cannot be read) gives no book and, the
 // first time, a line that says so; it still counts as found (1).
 int load_book();
+// 0 when the books are not to be used (UCI's OwnBook off): probe_book then
+// finds nothing. 1 at start-up.
+extern int book_enabled;
 // A move of the book for the game so far, or NO_MOVE.
 Move probe_book();
 // The "book" command: asks for a PGN book, which this engine cannot read.

@@ -18,6 +18,7 @@ namespace tarvo {
 
 std::FILE* learn_files[4];
 int learn_file_writable[4];
+int learning_enabled = 1;
 
 namespace {
 
@@ -280,6 +281,7 @@ void close_learn_files() {
 }
 
 void learn_position(int score, int move_index, int depth) {
+    if (!learning_enabled) return;
     out("Learning score: %d  best: %d  depth:%d  hash: %X\n", score, move_index, depth, hash);
     const int i = variant_file_index();
     std::FILE* file = learn_files[i];
@@ -342,6 +344,7 @@ void learn_position(int score, int move_index, int depth) {
 }
 
 void load_learned() {
+    if (!learning_enabled) return;
     const int i = variant_file_index();
     std::FILE* file = learn_files[i];
     if (!file || !tt_table2 || tt_size <= 0) return;

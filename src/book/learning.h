@@ -45,6 +45,9 @@ extern int learn_file_writable[4];
 void open_learn_files();
 // Closes them (at quit).
 void close_learn_files();
+// 0 when the learn files are neither read nor written (UCI's Learning off).
+// 1 at start-up.
+extern int learning_enabled;
 // Appends a record of the current position (score from the side to move's
 // view, best move index, depth) to the variant's learn file.
 void learn_position(int score, int move_index, int depth);

@@ -115,6 +115,12 @@ void resize_tables(int megabytes) {
     report_eval_cache();
 }
 
+int table_megabytes() {
+    const uint64_t bytes = static_cast<uint64_t>(tt_size) * (2 * sizeof(TTEntry) + sizeof(QHashEntry)) +
+                           static_cast<uint64_t>(ecache_size) * sizeof(ECacheEntry);
+    return static_cast<int>(std::max<uint64_t>(1, std::min<uint64_t>((bytes + (1 << 19)) >> 20, INT32_MAX)));
+}
+
 void free_hash_tables() {
     if (tt_table1 && qhash_table)
         table_bytes_allocated -= static_cast<uint64_t>(tt_size) * (2 * sizeof(TTEntry) + sizeof(QHashEntry));

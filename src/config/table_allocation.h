@@ -15,6 +15,10 @@ void allocate_eval_cache();
 // report lines. When that memory cannot be had, a line says so and the
 // tables keep their sizes.
 void resize_tables(int megabytes);
+// The megabytes that the transposition, quiescence and evaluation-cache
+// tables of the sizes in force take together, to the nearest whole one
+// (at least 1).
+int table_megabytes();
 void free_hash_tables();
 void free_eval_cache();
 

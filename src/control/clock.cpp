@@ -33,6 +33,13 @@ int fixed_move_time = 0;
 int time_bank = 0;
 int move_time = 0;
 int time_extended = 0;
+int moves_to_go = 0;
+
+int moves_due() {
+    if (moves_to_go > 0) return moves_to_go;
+    const int made = game_ply / 2;  // moves of the side to move since the start or set-up position
+    return tc_moves - made % tc_moves;
+}
 
 namespace {
 
@@ -57,13 +64,17 @@ int to_centiseconds(double t) {
     return static_cast<int>(t);
 }
 
+// Whether an interface runs both clocks and reports them (xboard's time and
+// otim, UCI's wtime and btime); at the console nobody does.
+bool interface_clocks() { return xboard_mode || uci_mode; }
+
 // The divisor of the clock under a control without moves per period.
 float clock_divisor() {
     float d = 10.0f;
     const bool long_or_incremental = tc_minutes >= 6 || tc_increment != 0;
     const bool most_base_time_left = time_left >= (tc_minutes * 6000.0 + tc_seconds * 100.0) * 4.0 / 5.0;
     // A game under 6 minutes without increment always compares the clocks.
-    if (!(long_or_incremental && most_base_time_left) && xboard_mode) {
+    if (!(long_or_incremental && most_base_time_left) && interface_clocks()) {
         const int diff = opp_time_left - time_left;
         if (diff > opp_time_left / 5)
             d = 40.0f;
@@ -76,7 +87,7 @@ float clock_divisor() {
         d -= 10.0f;
     } else if (variant == VARIANT_LOSERS) {
         d -= 5.0f;
-    } else if (xboard_mode) {
+    } else if (interface_clocks()) {
         const int lead = time_left - opp_time_left;
         if (lead > time_left / 5)
             d -= 10.0f;
@@ -98,8 +109,7 @@ struct PeriodShare {
 };
 
 PeriodShare period_share() {
-    const int made = game_ply / 2;  // moves of the side to move since the start or set-up position
-    const int due = tc_moves - made % tc_moves;
+    const int due = moves_due();
     const double clock = time_left > 0 ? time_left : 0;
     const double usable = clock - std::min(100.0, clock / 10.0);
     const double fair = usable / due;

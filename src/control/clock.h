@@ -14,6 +14,13 @@ extern int fixed_move_time;  // when non-zero, every move gets exactly this (cs)
 extern int time_bank;        // unspent time carried between moves (cs)
 extern int move_time;        // allotment of the decision in progress (cs)
 extern int time_extended;    // the one extension of this decision was taken
+// Under a moves-per-period control, the moves still due before the period
+// ends (this one included) when the interface says so (UCI's movestogo);
+// 0: counted from game_ply, as xboard's level implies.
+extern int moves_to_go;
+// The moves due before a moves-per-period control's period ends, this one
+// included.
+int moves_due();
 
 // Centiseconds for the next move; may lower time_bank.
 int allot_time();

@@ -11,5 +11,9 @@ extern char input_line[INPUT_LINE_SIZE];
 // most 255 characters kept, the newline (and a carriage return before it) not
 // stored. Returns false at end of input when nothing was read.
 bool read_input_line();
+// Reads one line into buffer in the same way, keeping at most size - 1
+// characters. Returns -1 at end of input when nothing was read, else the
+// number of characters kept, or size when characters were dropped.
+int read_line_into(char* buffer, int size);
 
 }  // namespace tarvo

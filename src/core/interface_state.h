@@ -6,5 +6,8 @@ namespace tarvo {
 
 extern int computer_side;  // the colour the engine plays (board/position.h's BLACK or WHITE)
 extern int xboard_mode;    // 0 console, 1 after "xboard", 2 after "protover"
+// 1 once the first command was "uci": the engine speaks UCI for the rest of
+// the process (xboard_mode stays 0).
+extern int uci_mode;
 
 }  // namespace tarvo

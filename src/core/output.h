@@ -4,7 +4,24 @@
 
 namespace tarvo {
 
-// printf to standard output.
+// printf to standard output: the console and xboard texts. Silent while
+// console_texts_muted is set; held back while held (see hold_output).
 void out(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// printf to standard output whatever the mute: the lines of the UCI protocol.
+void out_uci(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Set under UCI, where none of the console and xboard texts may reach the
+// interface.
+extern int console_texts_muted;
+
+// While the first input line is awaited the start-up texts are held back, so
+// that a UCI interface never sees them: hold_output starts keeping what out()
+// prints, release_held_output prints it and stops keeping, and
+// discard_held_output forgets it. What does not fit the holding buffer is
+// printed at once, after what was held.
+void hold_output();
+void release_held_output();
+void discard_held_output();
 
 }  // namespace tarvo

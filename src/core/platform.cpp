@@ -55,6 +55,8 @@ int input_ready() {
     }
 }
 
+int input_is_terminal() { return isatty(STDIN_FILENO) ? 1 : 0; }
+
 void ignore_interrupt_signal() { std::signal(SIGINT, SIG_IGN); }
 
 uint64_t reported_available_memory(const char* meminfo_path) {

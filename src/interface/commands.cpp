@@ -171,26 +171,6 @@ Next cmd_rating(char* line) {
     return DONE;
 }
 
-// The playing style by its name; false for a name that is none. The styles
-// share the evaluation cache but not their evaluations, so a change of
-// style empties it.
-bool set_style(const char* name) {
-    int style;
-    if (std::strncmp(name, "classic", 7) == 0)
-        style = STYLE_CLASSIC;
-    else if (std::strncmp(name, "strong", 6) == 0)
-        style = STYLE_STRONG;
-    else
-        return false;
-    const bool changed = style != play_style;
-    play_style = style;
-    if (changed) {
-        ecache_clear();
-        load_book();  // the styles may read different books
-    }
-    return true;
-}
-
 // "style classic" or "style strong" at the console.
 Next cmd_style(char* line) {
     const char* name = argument(line, 5);
@@ -477,33 +457,12 @@ Next cmd_variant(char* line) {
         {"bughouse", VARIANT_BUGHOUSE, -1}, {"suicide", VARIANT_SUICIDE, 0},
         {"giveaway", VARIANT_SUICIDE, 1},   {"losers", VARIANT_LOSERS, -1},
     };
-    const Variant before = variant;
     for (const Name& name : NAMES) {
         if (!std::strstr(line, name.word)) continue;
-        variant = name.code;
-        if (name.giveaway >= 0) giveaway_rules = name.giveaway;
-        select_piece_values(name.code);
-        load_book();
-        break;
+        set_variant(name.code, name.giveaway);
+        return DONE;
     }
-    captures_only = 0;
-    // The position stays, seen with the new rules: its material counted in
-    // the new values, and hands only where pieces can be dropped.
-    if (variant != VARIANT_CRAZYHOUSE && variant != VARIANT_BUGHOUSE) {
-        std::memset(holdings, 0, sizeof holdings);
-        std::memset(assumed_in_hand, 0, sizeof assumed_in_hand);
-        holdings_assumed = 0;
-        hand_value[0] = hand_value[1] = 0;
-    }
-    rebuild_piece_list();
-    // Kings become royal again after suicide, where they may have been taken
-    // or made by promotion without their squares being kept.
-    locate_kings();
-    compute_hashes();
-    // Moves made under other rules cannot be taken back under these.
-    if (variant != before) clear_game_record();
-    tt_clear();
-    ecache_clear();
+    settle_position_under_rules(variant);
     return DONE;
 }
 
@@ -738,6 +697,57 @@ bool matches(const Command& command, const char* line) {
 }
 
 }  // namespace
+
+// The playing style by its name; false for a name that is none. The styles
+// share the evaluation cache but not their evaluations, so a change of
+// style empties it.
+bool set_style(const char* name) {
+    int style;
+    if (std::strncmp(name, "classic", 7) == 0)
+        style = STYLE_CLASSIC;
+    else if (std::strncmp(name, "strong", 6) == 0)
+        style = STYLE_STRONG;
+    else
+        return false;
+    const bool changed = style != play_style;
+    play_style = style;
+    if (changed) {
+        ecache_clear();
+        load_book();  // the styles may read different books
+    }
+    return true;
+}
+
+// The position stays, seen with the new rules: its material counted in the
+// new values, and hands only where pieces can be dropped. before: the
+// variant the position was played under.
+void settle_position_under_rules(Variant before) {
+    captures_only = 0;
+    if (variant != VARIANT_CRAZYHOUSE && variant != VARIANT_BUGHOUSE) {
+        std::memset(holdings, 0, sizeof holdings);
+        std::memset(assumed_in_hand, 0, sizeof assumed_in_hand);
+        holdings_assumed = 0;
+        hand_value[0] = hand_value[1] = 0;
+    }
+    rebuild_piece_list();
+    // Kings become royal again after suicide, where they may have been taken
+    // or made by promotion without their squares being kept.
+    locate_kings();
+    compute_hashes();
+    // Moves made under other rules cannot be taken back under these.
+    if (variant != before) clear_game_record();
+    tt_clear();
+    ecache_clear();
+}
+
+void set_variant(Variant code, int giveaway) {
+    const Variant before = variant;
+    variant = code;
+    if (giveaway >= 0) giveaway_rules = giveaway;
+    select_piece_values(code);
+    load_book();
+    settle_position_under_rules(before);
+}
 
 void dispatch_command(char* line) {
     if (!std::strstr(line, "setboard"))

@@ -24,6 +24,7 @@
 #include "core/settings.h"
 #include "interface/commands.h"
 #include "interface/engine_move.h"
+#include "interface/uci.h"
 #include "partner/partner.h"
 #include "proof/proof_search.h"
 #include "search/tt.h"
@@ -45,6 +46,10 @@ int perft_depth = 4;
 static_assert(BLACK == 0, "computer_side starts as black");
 
 namespace {
+
+// A first line read before the start-up texts were shown, waiting to be
+// carried out by the first pass of the loop.
+bool first_line_waiting = false;
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -105,7 +110,27 @@ bool input_step(bool moved) {
         ponder_until_input();
         if (auto_play) return true;
     }
+    if (first_line_waiting) {
+        first_line_waiting = false;
+        return true;
+    }
     return read_input_line();
+}
+
+// The first line decides the protocol. Through a pipe it is read before any
+// start-up text goes out, so that a UCI interface sees none of them; the
+// other protocols see the same bytes as ever, only a moment later. A person
+// at a terminal sees the banner and the prompt at once.
+void read_first_line() {
+    hold_output();
+    start_engine();
+    const bool got = read_input_line();
+    if (got && is_uci_command(input_line)) {
+        discard_held_output();
+        run_uci();
+    }
+    release_held_output();
+    first_line_waiting = got;
 }
 
 }  // namespace
@@ -143,8 +168,14 @@ void dispatch_line(char* line) {
 }
 
 [[noreturn]] void run_engine() {
-    start_engine();
-    while (next_loop_line()) dispatch_line(input_line);
+    if (input_is_terminal())
+        start_engine();
+    else
+        read_first_line();
+    for (bool first = true; next_loop_line(); first = false) {
+        if (first && is_uci_command(input_line)) run_uci();
+        dispatch_line(input_line);
+    }
     shutdown_engine();
 }
 

@@ -19,6 +19,7 @@ constexpr int DELTA_MARGIN = 150;
 
 int quiescence_search(int alpha, int beta, int depth) {
     pv_length[ply] = ply;
+    if (ply > selective_depth) selective_depth = ply;
     if ((nodes & 0x1FFF) == 0) time_test_hook();
     if (stop_search) return 0;
 

@@ -31,6 +31,7 @@ int ply_exchange[MAX_PLY][MAX_MOVES];
 uint32_t nodes, qnodes, null_tries, null_cuts, threat_ext_count, single_reply_ext_count, check_ext_count,
     recapture_ext_count, razor_drop_count, razor_material_count, drop_prune_count, first_fail_high_count,
     fail_high_count, pv_search_count, scout_count, research_count;
+int selective_depth;
 
 namespace {
 
@@ -57,6 +58,7 @@ void clear_search_counters() {
     nodes = qnodes = null_tries = null_cuts = threat_ext_count = single_reply_ext_count = check_ext_count =
         recapture_ext_count = razor_drop_count = razor_material_count = drop_prune_count = first_fail_high_count =
             fail_high_count = pv_search_count = scout_count = research_count = 0;
+    selective_depth = 0;
 }
 
 int is_repetition() {
@@ -133,6 +135,7 @@ int search_node(int alpha, int beta, int depth) {
     if ((nodes & 0x1FFF) == 0) time_test_hook();
     if (stop_search) return 0;
     pv_length[ply] = ply;
+    if (ply > selective_depth) selective_depth = ply;
 
     // 2. A repetition on the line, or the third occurrence in the game, is a draw.
     if (is_repetition()) return 0;

@@ -41,6 +41,10 @@ extern uint32_t nodes, qnodes, null_tries, null_cuts, threat_ext_count, single_r
     check_ext_count, recapture_ext_count, razor_drop_count, razor_material_count, drop_prune_count,
     first_fail_high_count, fail_high_count, pv_search_count, scout_count, research_count;
 
+// The deepest ply a node of the decision reached (the root is ply 1), zeroed
+// with the statistics; the UCI thinking line shows it.
+extern int selective_depth;
+
 // Fail-soft alpha-beta score of the position for the side to move. Returns 0
 // at once when stop_search becomes set (the caller discards it). Leaves the
 // position as it found it.

@@ -268,6 +268,7 @@ int quiescence(int alpha, int beta) {
     if ((nodes & 0x1FFF) == 0) time_test_hook();
     if (stop_search) return 0;
     pv_length[ply] = ply;
+    if (ply > selective_depth) selective_depth = ply;
     if (ply >= max_depth) return strong_static_score();
     const int alpha0 = alpha;
     int hash_move = -1;
@@ -345,6 +346,7 @@ int pvs(int alpha, int beta, int depth, bool null_ok) {
     if ((nodes & 0x1FFF) == 0) time_test_hook();
     if (stop_search) return 0;
     pv_length[ply] = ply;
+    if (ply > selective_depth) selective_depth = ply;
     if (is_repetition()) return 0;
 
     // Suicide positions of three pieces or fewer are known exactly.

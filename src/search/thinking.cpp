@@ -28,19 +28,21 @@ bool entry_matches(const TTEntry& e) {
            (e.flags & TT_SIDE_BIT) == (side_to_move == BLACK ? TT_SIDE_BIT : 0);
 }
 
-// Whether a principal-variation move already stands on the board: its origin
-// is empty, or for a drop its target is occupied.
-bool already_made(const Move& m) {
+}  // namespace
+
+bool move_stands_on_board(const Move& m) {
     if (m.from != 0) return board[m.from] == EMPTY;
     return board[m.target] != EMPTY;
 }
 
-}  // namespace
-
 // Reads xboard_mode, pondering and variant. Consumes a pending "?" (move now)
 // and a pending "." with the character after it; any other character is given
 // back for the command loop.
+int (*input_pending_hook)() = nullptr;
+void (*thinking_hook)(int score) = nullptr;
+
 int input_pending() {
+    if (input_pending_hook) return input_pending_hook();
     if (xboard_mode == 0) return 0;
     if (!input_ready()) return 0;
     const int c = read_input_char();
@@ -74,12 +76,16 @@ void print_search_status() {
 // continuation behind it; the position (with the root move made or not, as
 // it was found) is restored.
 void print_thinking(int score) {
+    if (thinking_hook) {
+        thinking_hook(score);
+        return;
+    }
     out("%2d %7ld %5ld %8ld  ", iteration_depth, static_cast<long>(score), static_cast<long>(elapsed_cs()),
         static_cast<long>(nodes) * 3);
     const int length = pv_length[1];
     Move* const line = pv_table[1];
     // The root search prints while its root move is made.
-    const bool remake = length > 1 && already_made(line[1]);
+    const bool remake = length > 1 && move_stands_on_board(line[1]);
     if (remake) unmake_move(line, 1);
     char text[MOVE_TEXT_SIZE];
     for (int i = 1; i < length; ++i) {
@@ -96,29 +102,36 @@ void print_thinking(int score) {
     out("\n");
 }
 
+// The stored move index is one of the list that generate_moves gives now.
+Move table_move() {
+    if (tt_size <= 0 || !tt_table1 || !tt_table2) return NO_MOVE;
+    ++tt_probes;
+    const uint32_t index = hash % static_cast<uint32_t>(tt_size);
+    const TTEntry* entry = &tt_table1[index];
+    if (!entry_matches(*entry)) {
+        entry = &tt_table2[index];
+        if (!entry_matches(*entry)) return NO_MOVE;
+    }
+    ++tt_hits;
+    const int i = entry->move_index;
+    Move list[MAX_MOVES];
+    generate_moves(list);
+    if (i < 0 || i >= move_count) return NO_MOVE;
+    return list[i];
+}
+
 // Follows the stored moves of tt_table1, else tt_table2, from the position on
 // the board for at most levels - 1 moves, appending "<move> " for each legal
 // one. Counts tt_probes and tt_hits. A move whose text would not fit into the
 // size bytes of text (terminator included) ends the line there.
 void append_hash_line(int levels, char* text, int size) {
     if (--levels <= 0) return;
-    if (tt_size <= 0 || !tt_table1 || !tt_table2) return;
-    ++tt_probes;
-    const uint32_t index = hash % static_cast<uint32_t>(tt_size);
-    const TTEntry* entry = &tt_table1[index];
-    if (!entry_matches(*entry)) {
-        entry = &tt_table2[index];
-        if (!entry_matches(*entry)) return;
-    }
-    ++tt_hits;
-    const int i = entry->move_index;
-    Move list[MAX_MOVES];
-    generate_moves(list);
-    if (i < 0 || i >= move_count) return;
+    const Move line[1] = {table_move()};
+    if (line[0].target == 0) return;
     char move_text[MOVE_TEXT_SIZE];
-    format_move_san(list[i], move_text);
-    make_move(list, i);
-    if (move_was_legal(list, i, 1)) {
+    format_move_san(line[0], move_text);
+    make_move(line, 0);
+    if (move_was_legal(line, 0, 1)) {
         const int used = static_cast<int>(std::strlen(text));
         const int move_length = static_cast<int>(std::strlen(move_text));
         // "<", the move, "> " and the terminator.
@@ -133,7 +146,7 @@ void append_hash_line(int levels, char* text, int size) {
             append_hash_line(levels, text, size);
         }
     }
-    unmake_move(list, i);
+    unmake_move(line, 0);
 }
 
 }  // namespace tarvo

@@ -2,6 +2,8 @@
 // the analysis status line and the table continuation of a variation.
 #pragma once
 
+#include "board/position.h"
+
 namespace tarvo {
 
 constexpr int THINKING_TEXT_SIZE = 256;
@@ -12,13 +14,27 @@ constexpr int THINKING_TEXT_SIZE = 256;
 // loop and stops the search, except in crazyhouse and bughouse while the
 // engine thinks on its own time.
 int input_pending();
+// A protocol front end with its own input lines polls them here instead
+// (null: the xboard and console polling above).
+extern int (*input_pending_hook)();
 // The stat01 line of the analysis "." command.
 void print_search_status();
 // One thinking line: depth, score, centiseconds, nodes, the principal
 // variation in algebraic text and its continuation from the tables.
 void print_thinking(int score);
+// A protocol front end with its own thinking line prints it here instead
+// (null: the line above).
+extern void (*thinking_hook)(int score);
 // Appends to text (of size bytes) up to levels - 1 moves from the tables,
 // each as "<move> ", and stops at a move that does not fit.
 void append_hash_line(int levels, char* text, int size);
+// Whether a principal-variation move already stands on the board: its
+// origin is empty, or for a drop its target is occupied (the root search
+// prints while its root move is made).
+bool move_stands_on_board(const Move& m);
+// The move that the transposition tables (tt_table1, else tt_table2) keep
+// for the position on the board, or NO_MOVE; its legality is not tested.
+// Counts tt_probes and tt_hits.
+Move table_move();
 
 }  // namespace tarvo

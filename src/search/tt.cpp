@@ -121,6 +121,10 @@ void tt_clear() {
     if (tt_table2) std::memset(tt_table2, 0, bytes);
 }
 
+void qhash_clear() {
+    if (qhash_table) std::memset(qhash_table, 0, static_cast<size_t>(tt_size) * sizeof(QHashEntry));
+}
+
 void tt_clear_table1() {
     if (tt_table1) std::memset(tt_table1, 0, static_cast<size_t>(tt_size) * sizeof(TTEntry));
 }

@@ -63,6 +63,8 @@ void tt_store_aged(int score, int alpha, int beta, int move_index, int depth, in
 void tt_clear();
 // Sets every byte of tt_table1 to zero.
 void tt_clear_table1();
+// Empties the quiescence table (every entry zero).
+void qhash_clear();
 
 // The quiescence table: a probe that matches hash, hold hash and side.
 struct QHashProbe {

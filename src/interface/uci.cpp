@@ -1,0 +1,683 @@
+// The UCI protocol: the handshake and options, positions with their moves,
+// "go" with its limits mapped onto the clock of the style in force, the
+// lines that arrive while the engine searches, and the info lines.
+#include "interface/uci.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "board/make_move.h"
+#include "board/attacks.h"
+#include "board/move_gen.h"
+#include "board/notation.h"
+#include "board/position.h"
+#include "board/setup.h"
+#include "book/book.h"
+#include "book/learning.h"
+#include "config/table_allocation.h"
+#include "control/clock.h"
+#include "control/driver.h"
+#include "control/game_record.h"
+#include "core/decision_state.h"
+#include "core/input_line.h"
+#include "core/interface_state.h"
+#include "core/output.h"
+#include "core/platform.h"
+#include "core/settings.h"
+#include "eval/evaluate.h"
+#include "interface/commands.h"
+#include "interface/main_loop.h"
+#include "partner/partner.h"
+#include "proof/proof_search.h"
+#include "search/search.h"
+#include "search/thinking.h"
+#include "search/tt.h"
+
+namespace tarvo {
+
+namespace {
+
+// A position command holds the whole game: room for far more moves than
+// the game record keeps.
+constexpr int UCI_LINE_SIZE = 65536;
+constexpr int WORD_SIZE = 256;
+// A search without a clock (go depth, go nodes, go infinite) runs on this
+// fixed time, which no search reaches: 11 days.
+constexpr int UNLIMITED_CS = 100000000;
+// Moves of the tables' continuation shown behind a principal variation.
+constexpr int CONTINUATION_MOVES = 6;
+
+char line[UCI_LINE_SIZE];     // the line being carried out
+char pending[UCI_LINE_SIZE];  // a command that arrived during a search and ended it
+bool have_pending = false;
+
+// The "go" in progress.
+bool stop_requested = false;   // "stop" (or the end of input) arrived
+bool quit_requested = false;   // "quit" or the end of input
+bool waiting_for_hit = false;  // "go ponder" until "ponderhit"
+bool infinite = false;         // "go infinite": the best move waits for "stop"
+bool clock_frozen = false;     // pondering: the clock of the move starts at ponderhit
+uint32_t node_limit = 0;       // "go nodes", 0 for none
+int64_t go_start_ms = 0;
+void (*style_time_test)() = nullptr;  // the time test that the UCI one wraps
+
+// The options.
+int hash_default_mb = 1;
+int ponder_option = 0;
+
+struct VariantName {
+    const char* name;
+    Variant code;
+    int giveaway;
+};
+constexpr VariantName VARIANT_NAMES[] = {
+    {"chess", VARIANT_NORMAL, -1},       {"crazyhouse", VARIANT_CRAZYHOUSE, -1}, {"bughouse", VARIANT_BUGHOUSE, -1},
+    {"suicide", VARIANT_SUICIDE, 0},     {"giveaway", VARIANT_SUICIDE, 1},       {"losers", VARIANT_LOSERS, -1},
+    {"normal", VARIANT_NORMAL, -1},  // the xboard name, accepted too
+};
+
+const char* variant_name() {
+    if (variant == VARIANT_SUICIDE) return giveaway_rules ? "giveaway" : "suicide";
+    for (const VariantName& v : VARIANT_NAMES)
+        if (v.code == variant) return v.name;
+    return "chess";
+}
+
+// The next blank-separated word of the text at *p into word (longer words
+// are cut); false when only blanks are left.
+bool next_word(const char*& p, char* word) {
+    while (*p == ' ' || *p == '\t') ++p;
+    if (!*p) return false;
+    int n = 0;
+    for (; *p && *p != ' ' && *p != '\t'; ++p)
+        if (n < WORD_SIZE - 1) word[n++] = *p;
+    word[n] = '\0';
+    return true;
+}
+
+bool is_word(const char* word, const char* expected) { return std::strcmp(word, expected) == 0; }
+
+// A number of a go parameter; values beyond the 64-bit range or without
+// digits count as 0.
+int64_t number_of(const char* word) {
+    char* end = nullptr;
+    const long long v = std::strtoll(word, &end, 10);
+    return end == word ? 0 : static_cast<int64_t>(v);
+}
+
+// The legal moves the rules let the side to move choose from (in losers the
+// captures when one is legal), into legal; returns their number.
+int legal_choices(Move* legal) {
+    Move list[MAX_MOVES];
+    const int n = generate_allowed_moves(list, 1);
+    int count = 0;
+    for (int i = 0; i < n; ++i) {
+        make_move(list, i);
+        if (move_was_legal(list, i, 1)) legal[count++] = list[i];
+        unmake_move(list, i);
+    }
+    return count;
+}
+
+bool is_choice(const Move& m, const Move* legal, int n) {
+    for (int i = 0; i < n; ++i)
+        if (same_move(m, legal[i])) return true;
+    return false;
+}
+
+// ---- the info line ----
+
+// Permille of the first thousand entries of the decision's table that hold
+// a position.
+int hash_permille() {
+    if (!tt_table1 || tt_size <= 0) return 0;
+    const int n = std::min(1000, tt_size);
+    int used = 0;
+    for (int i = 0; i < n; ++i) used += tt_table1[i].hash != 0 || tt_table1[i].depth != 0;
+    return used * 1000 / n;
+}
+
+void append_text(char* text, size_t size, const char* word) {
+    const size_t used = std::strlen(text), length = std::strlen(word);
+    if (used + length + 2 > size) return;
+    text[used] = ' ';
+    std::memcpy(text + used + 1, word, length + 1);
+}
+
+// The principal variation of row 1 in UCI's move form, with the moves the
+// tables keep behind it (not in losers, where a stored move may not be one
+// the capture rule allows). The position is left as it was found, with the
+// root move made or not.
+void principal_variation(char* text, size_t size) {
+    text[0] = '\0';
+    const int length = pv_length[1];
+    Move* const pv = pv_table[1];
+    if (length <= 1) return;
+    const bool remake = move_stands_on_board(pv[1]);
+    if (remake) unmake_move(pv, 1);
+    char move_text[MOVE_TEXT_SIZE];
+    for (int i = 1; i < length; ++i) {
+        format_move_uci(pv[i], move_text);
+        append_text(text, size, move_text);
+        make_move(pv, i);
+    }
+    Move more[CONTINUATION_MOVES];
+    int extra = 0;
+    while (variant != VARIANT_LOSERS && extra < CONTINUATION_MOVES && ply + 2 < MAX_PLY) {
+        more[extra] = table_move();
+        if (more[extra].target == 0) break;
+        format_move_uci(more[extra], move_text);
+        make_move(more, extra);
+        if (!move_was_legal(more, extra, 1)) {
+            unmake_move(more, extra);
+            break;
+        }
+        append_text(text, size, move_text);
+        ++extra;
+    }
+    while (extra > 0) {
+        --extra;
+        unmake_move(more, extra);
+    }
+    for (int i = length - 1; i >= 1; --i) unmake_move(pv, i);
+    if (remake) make_move(pv, 1);
+}
+
+// "score cp N" or, for a mate, "score mate N" in moves (negative when the
+// engine is mated).
+void score_text(int score, char* text, size_t size) {
+    if (score > MATE_BOUND)
+        std::snprintf(text, size, "mate %d", std::max(1, (MATE - score) / 2));
+    else if (score < -MATE_BOUND)
+        std::snprintf(text, size, "mate %d", -std::max(1, (MATE + score) / 2));
+    else
+        std::snprintf(text, size, "cp %d", score);
+}
+
+void print_info(int score) {
+    char pv[MAX_PLY * 7 + 8];
+    principal_variation(pv, sizeof pv);
+    char score_part[32];
+    score_text(score, score_part, sizeof score_part);
+    const int64_t ms = std::max<int64_t>(0, wall_clock_ms() - go_start_ms);
+    const int64_t nps = static_cast<int64_t>(nodes) * 1000 / std::max<int64_t>(1, ms);
+    out_uci("info depth %d seldepth %d score %s nodes %lu nps %lld time %lld hashfull %d%s%s\n", iteration_depth,
+            std::max(iteration_depth, selective_depth - 1), score_part, static_cast<unsigned long>(nodes),
+            static_cast<long long>(nps), static_cast<long long>(ms), hash_permille(), pv[0] ? " pv" : "", pv);
+}
+
+// ---- lines during a search ----
+
+enum LineKind { LINE_IGNORED, LINE_ISREADY, LINE_STOP, LINE_PONDERHIT, LINE_QUIT, LINE_COMMAND };
+
+// The command of a line: its first word that is one (the protocol skips
+// unknown words before it), and where its arguments start.
+struct Command {
+    char word[WORD_SIZE];
+    const char* arguments;
+};
+
+bool find_command(const char* text, Command& c) {
+    static constexpr const char* WORDS[] = {"uci",      "debug",      "isready", "setoption", "register", "ucinewgame",
+                                            "position", "go",         "stop",    "ponderhit", "quit"};
+    const char* p = text;
+    while (next_word(p, c.word))
+        for (const char* w : WORDS)
+            if (is_word(c.word, w)) {
+                c.arguments = p;
+                return true;
+            }
+    return false;
+}
+
+LineKind kind_of(const char* text) {
+    Command c;
+    if (!find_command(text, c)) return LINE_IGNORED;
+    if (is_word(c.word, "isready")) return LINE_ISREADY;
+    if (is_word(c.word, "stop")) return LINE_STOP;
+    if (is_word(c.word, "ponderhit")) return LINE_PONDERHIT;
+    if (is_word(c.word, "quit")) return LINE_QUIT;
+    if (is_word(c.word, "debug") || is_word(c.word, "register")) return LINE_IGNORED;
+    return LINE_COMMAND;
+}
+
+void ponder_hit() {
+    if (!waiting_for_hit) return;
+    waiting_for_hit = false;
+    // The move's own time starts now.
+    if (clock_frozen) {
+        clock_frozen = false;
+        search_start = read_clock();
+    }
+}
+
+// Takes one line that arrived while a go is in progress: "isready" is
+// answered at once and "ponderhit" starts the clock, both without ending the
+// search; "stop", "quit" and the end of input end it; any other command ends
+// it too and is carried out after the best move.
+void take_line_during_go(int length, const char* text) {
+    if (length < 0) {
+        stop_requested = quit_requested = true;
+        return;
+    }
+    switch (kind_of(text)) {
+        case LINE_ISREADY: out_uci("readyok\n"); break;
+        case LINE_STOP: stop_requested = true; break;
+        case LINE_PONDERHIT: ponder_hit(); break;
+        case LINE_QUIT: stop_requested = quit_requested = true; break;
+        case LINE_COMMAND:
+            if (length < UCI_LINE_SIZE) std::memcpy(pending, text, static_cast<size_t>(length) + 1);
+            else pending[0] = '\0';
+            have_pending = true;
+            break;
+        case LINE_IGNORED: break;
+    }
+}
+
+bool go_must_end() { return stop_requested || quit_requested || have_pending; }
+
+// The input test of the searches: takes every line that has arrived.
+int poll_during_go() {
+    static char text[UCI_LINE_SIZE];
+    while (!go_must_end() && input_ready()) take_line_during_go(read_line_into(text, sizeof text), text);
+    return go_must_end() ? 1 : 0;
+}
+
+// The time test of the searches: while pondering the clock of the move does
+// not run; a node limit ends the search after its first iteration, as time
+// does.
+void time_test_during_go() {
+    if (clock_frozen) search_start = read_clock();
+    if (node_limit && nodes >= node_limit && iteration_depth > 1) {
+        stop_search = 1;
+        return;
+    }
+    style_time_test();
+}
+
+// ---- commands ----
+
+void answer_uci() {
+    out_uci("id name Tarvo 4.3TK ZV\n");
+    out_uci("id author the Tarvo developers\n");
+    out_uci("option name Hash type spin default %d min 1 max 65536\n", hash_default_mb);
+    out_uci("option name Clear Hash type button\n");
+    out_uci("option name Ponder type check default false\n");
+    out_uci("option name OwnBook type check default true\n");
+    out_uci("option name Learning type check default true\n");
+    out_uci("option name UCI_Variant type combo default %s var chess var crazyhouse var bughouse var suicide var "
+            "giveaway var losers\n",
+            variant_name());
+    out_uci("option name Style type combo default %s var classic var strong\n",
+            play_style == STYLE_STRONG ? "strong" : "classic");
+    out_uci("uciok\n");
+}
+
+void lower_case(char* text) {
+    for (char* p = text; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+}
+
+// "true" or "false"; -1 for anything else.
+int check_value(const char* value) {
+    if (strcasecmp(value, "true") == 0) return 1;
+    if (strcasecmp(value, "false") == 0) return 0;
+    return -1;
+}
+
+// "setoption name NAME [value VALUE]": names are matched without regard to
+// letter case; a value that does not fit the option changes nothing.
+void cmd_setoption(const char* arguments) {
+    char name[WORD_SIZE] = "", value[WORD_SIZE] = "", word[WORD_SIZE];
+    const char* p = arguments;
+    char* part = nullptr;
+    while (next_word(p, word)) {
+        if (is_word(word, "name") && !part) {
+            part = name;
+            continue;
+        }
+        if (is_word(word, "value") && part == name) {
+            part = value;
+            continue;
+        }
+        if (part) append_text(part, WORD_SIZE, word);
+    }
+    const char* n = name[0] ? name + 1 : name;  // past the blank that append_text puts first
+    const char* v = value[0] ? value + 1 : value;
+    if (strcasecmp(n, "Hash") == 0) {
+        char* end = nullptr;
+        const long megabytes = std::strtol(v, &end, 10);
+        if (end == v || megabytes < 1 || megabytes > 65536) {
+            out_uci("info string Hash must be 1 to 65536 (MB)\n");
+            return;
+        }
+        // The default is what the configured sizes take; asking for it keeps them.
+        if (megabytes == hash_default_mb && table_megabytes() == hash_default_mb) return;
+        resize_tables(static_cast<int>(megabytes));
+        if (table_megabytes() != megabytes)
+            out_uci("info string not enough memory for %ld MB: the tables keep %d MB\n", megabytes,
+                    table_megabytes());
+    } else if (strcasecmp(n, "Clear Hash") == 0) {
+        tt_clear();
+        qhash_clear();
+        ecache_clear();
+    } else if (strcasecmp(n, "Ponder") == 0 && check_value(v) >= 0) {
+        ponder_option = check_value(v);
+    } else if (strcasecmp(n, "OwnBook") == 0 && check_value(v) >= 0) {
+        book_enabled = check_value(v);
+    } else if (strcasecmp(n, "Learning") == 0 && check_value(v) >= 0) {
+        learning_enabled = check_value(v);
+    } else if (strcasecmp(n, "UCI_Variant") == 0) {
+        for (const VariantName& known : VARIANT_NAMES)
+            if (strcasecmp(v, known.name) == 0) {
+                set_variant(known.code, known.giveaway);
+                return;
+            }
+        out_uci("info string unknown variant %s\n", v);
+    } else if (strcasecmp(n, "Style") == 0) {
+        char style[WORD_SIZE];
+        std::snprintf(style, sizeof style, "%s", v);
+        lower_case(style);
+        if ((is_word(style, "classic") || is_word(style, "strong")) && set_style(style)) return;
+        out_uci("info string unknown style %s\n", v);
+    } else {
+        out_uci("info string unknown option %s\n", n);
+    }
+}
+
+// A new game: empty tables, and the partner and proof state of the last
+// game forgotten. The variant stays.
+void cmd_ucinewgame() {
+    reset_game();
+    compute_hashes();
+    clear_game_record();
+    book_game_text[0] = '\0';
+    tt_clear();
+    qhash_clear();
+    ecache_clear();
+    told_trade_freely = 1;
+    forced_win_announced = 0;
+    must_sit = 0;
+    go_fast = 0;
+    partner_dead = 0;
+    partner_must_sit = 0;
+    saved_holding_text[0] = '\0';
+    reset_hand_piece_values();
+}
+
+// Interfaces that write a crazyhouse hand as a ninth rank ("...R/Qn w")
+// rather than in brackets get it in brackets: the FEN text of fen becomes
+// the board with "[hand]" behind it.
+void hand_in_brackets(char* fen, size_t size) {
+    int slashes = 0;
+    char* p = fen;
+    for (; *p && *p != ' '; ++p)
+        if (*p == '/' && ++slashes == 8) break;
+    if (slashes != 8 || std::strchr(fen, '[')) return;
+    char* hand_end = p + 1;
+    while (*hand_end && *hand_end != ' ') ++hand_end;
+    const size_t hand_length = static_cast<size_t>(hand_end - (p + 1));
+    static char rest[UCI_LINE_SIZE], hand[UCI_LINE_SIZE];
+    std::snprintf(rest, sizeof rest, "%s", hand_end);
+    std::snprintf(hand, sizeof hand, "%.*s", static_cast<int>(hand_length), p + 1);
+    std::snprintf(p, size - static_cast<size_t>(p - fen), "[%s]%s", hand, rest);
+}
+
+// "position startpos|fen FEN [moves M1 M2 ...]". A FEN that gives no
+// position of the variant leaves the position as it was; the first move
+// that is not legal ends the moves there.
+void cmd_position(const char* arguments) {
+    const char* p = arguments;
+    char word[WORD_SIZE];
+    if (!next_word(p, word)) return;
+    if (is_word(word, "startpos")) {
+        reset_game();
+        compute_hashes();
+        clear_game_record();
+    } else if (is_word(word, "fen")) {
+        static char fen[UCI_LINE_SIZE];
+        fen[0] = '\0';
+        const char* after = p;
+        while (next_word(after, word) && !is_word(word, "moves")) {
+            append_text(fen, sizeof fen, word);
+            p = after;
+        }
+        hand_in_brackets(fen + 1, sizeof fen - 1);
+        if (const char* problem = set_up_position(fen[0] ? fen + 1 : fen)) {
+            out_uci("info string illegal position (%s): the position stays as it was\n", problem);
+            return;
+        }
+    } else {
+        out_uci("info string position needs startpos or fen\n");
+        return;
+    }
+    book_game_text[0] = '\0';
+    game_result = RESULT_NONE;
+    if (!next_word(p, word) || !is_word(word, "moves")) return;
+    while (next_word(p, word)) {
+        // The game record keeps the last moves only: repetitions of older
+        // positions are not seen, but the position is the interface's.
+        if (game_record_full()) clear_game_record();
+        if (!play_typed_move(word)) {
+            out_uci("info string illegal move %s: the moves after it are ignored\n", word);
+            return;
+        }
+    }
+}
+
+struct GoLimits {
+    int64_t wtime = -1, btime = -1, winc = 0, binc = 0, movestogo = 0, depth = 0, nodes = 0, movetime = 0;
+    bool infinite = false, ponder = false;
+};
+
+GoLimits parse_go(const char* arguments) {
+    GoLimits g;
+    const char* p = arguments;
+    char word[WORD_SIZE], value[WORD_SIZE];
+    struct Field {
+        const char* name;
+        int64_t GoLimits::*field;
+    };
+    static constexpr Field FIELDS[] = {{"wtime", &GoLimits::wtime},         {"btime", &GoLimits::btime},
+                                       {"winc", &GoLimits::winc},           {"binc", &GoLimits::binc},
+                                       {"movestogo", &GoLimits::movestogo}, {"depth", &GoLimits::depth},
+                                       {"nodes", &GoLimits::nodes},         {"movetime", &GoLimits::movetime}};
+    while (next_word(p, word)) {
+        if (is_word(word, "infinite")) {
+            g.infinite = true;
+            continue;
+        }
+        if (is_word(word, "ponder")) {
+            g.ponder = true;
+            continue;
+        }
+        if (is_word(word, "mate")) {
+            // A mate in n moves lies within 2n plies.
+            const char* q = p;
+            if (next_word(q, value)) {
+                g.depth = std::clamp<int64_t>(2 * number_of(value), 1, MAX_SEARCH_DEPTH);
+                p = q;
+            }
+            continue;
+        }
+        for (const Field& f : FIELDS) {
+            if (!is_word(word, f.name)) continue;
+            const char* q = p;
+            if (next_word(q, value)) {
+                g.*f.field = number_of(value);
+                p = q;
+            }
+            break;
+        }
+    }
+    return g;
+}
+
+int to_cs(int64_t ms) { return static_cast<int>(std::clamp<int64_t>(ms / 10, 0, INT_MAX / 4)); }
+
+// The clock of go in the engine's model: a move time is the fixed time per
+// move; a clock is the engine's and the opponent's time with the increment,
+// moves-per-period when movestogo is given (the period's base taken as the
+// clock now: the interface's clock is the truth, and nothing is banked);
+// without either the search has no time limit.
+void set_clock(const GoLimits& g) {
+    const bool white = side_to_move == WHITE;
+    const int64_t own = white ? g.wtime : g.btime, other = white ? g.btime : g.wtime;
+    const int64_t increment = white ? g.winc : g.binc;
+    fixed_move_time = 0;
+    time_bank = 0;
+    moves_to_go = 0;
+    go_fast = 0;
+    if (g.infinite) {
+        fixed_move_time = UNLIMITED_CS;
+    } else if (g.movetime > 0) {
+        fixed_move_time = std::max(1, to_cs(g.movetime));
+    } else if (own >= 0) {
+        time_left = to_cs(own);
+        opp_time_left = other >= 0 ? to_cs(other) : time_left;
+        tc_increment = static_cast<int>(std::clamp<int64_t>(increment / 1000, 0, 1000000));
+        tc_minutes = time_left / 6000;
+        tc_seconds = time_left % 6000 / 100;
+        if (g.movestogo > 0) {
+            tc_moves = static_cast<int>(std::min<int64_t>(g.movestogo, 1000000));
+            moves_to_go = tc_moves;
+        } else {
+            tc_moves = 0;
+        }
+    } else {
+        fixed_move_time = UNLIMITED_CS;
+    }
+}
+
+// Reads lines until the go may end: "go infinite" and "go ponder" give
+// their best move only after "stop" (or "ponderhit").
+void wait_for_end_of_go() {
+    while ((infinite || waiting_for_hit) && !go_must_end()) {
+        static char text[UCI_LINE_SIZE];
+        take_line_during_go(read_line_into(text, sizeof text), text);
+    }
+}
+
+void cmd_go(const char* arguments) {
+    const GoLimits g = parse_go(arguments);
+    game_result = RESULT_NONE;
+    must_sit = 0;
+    computer_side = side_to_move;
+    ply = 0;
+    Move legal[MAX_MOVES];
+    const int n = legal_choices(legal);
+    stop_requested = false;
+    infinite = g.infinite;
+    waiting_for_hit = g.ponder;
+    Move best = NO_MOVE;
+    if (n > 0) {
+        const int depth_before = max_depth;
+        if (g.depth > 0) max_depth = static_cast<int>(std::min<int64_t>(g.depth, MAX_SEARCH_DEPTH));
+        node_limit = static_cast<uint32_t>(std::clamp<int64_t>(g.nodes, 0, UINT32_MAX));
+        set_clock(g);
+        if (g.infinite) analyzing = 1;  // analysis: no book, every iteration searched
+        clock_frozen = g.ponder;
+        go_start_ms = wall_clock_ms();
+        PositionState position;
+        save_position(position);
+        best = decide_move();
+        ply = 0;
+        restore_position(position);
+        analyzing = 0;
+        clock_frozen = false;
+        node_limit = 0;
+        max_depth = depth_before;
+        fixed_move_time = 0;
+        moves_to_go = 0;
+    }
+    wait_for_end_of_go();
+    if (quit_requested) shutdown_engine();
+    if (n == 0) {
+        out_uci("bestmove 0000\n");
+        return;
+    }
+    // The move must be one of the position's: a decision that found none (a
+    // search stopped at once, a game already over) plays the first legal one.
+    if (!is_choice(best, legal, n)) best = legal[0];
+    char best_text[MOVE_TEXT_SIZE];
+    format_move_uci(best, best_text);
+    // The reply the tables expect, when it is legal.
+    const Move played[1] = {best};
+    make_move(played, 0);
+    const Move reply = table_move();
+    Move replies[MAX_MOVES];
+    const int m = legal_choices(replies);
+    char reply_text[MOVE_TEXT_SIZE] = "";
+    if (reply.target != 0 && is_choice(reply, replies, m)) format_move_uci(reply, reply_text);
+    unmake_move(played, 0);
+    if (reply_text[0])
+        out_uci("bestmove %s ponder %s\n", best_text, reply_text);
+    else
+        out_uci("bestmove %s\n", best_text);
+}
+
+void carry_out(const char* text) {
+    Command c;
+    if (!find_command(text, c)) return;
+    if (is_word(c.word, "uci")) {
+        answer_uci();
+    } else if (is_word(c.word, "isready")) {
+        out_uci("readyok\n");
+    } else if (is_word(c.word, "setoption")) {
+        cmd_setoption(c.arguments);
+    } else if (is_word(c.word, "ucinewgame")) {
+        cmd_ucinewgame();
+    } else if (is_word(c.word, "position")) {
+        cmd_position(c.arguments);
+    } else if (is_word(c.word, "go")) {
+        cmd_go(c.arguments);
+    } else if (is_word(c.word, "quit")) {
+        shutdown_engine();
+    }
+    // "stop" and "ponderhit" outside a search, "debug" and "register" change nothing.
+}
+
+}  // namespace
+
+bool is_uci_command(const char* text) {
+    const char* p = text;
+    char word[WORD_SIZE];
+    if (!next_word(p, word) || !is_word(word, "uci")) return false;
+    return !next_word(p, word);
+}
+
+[[noreturn]] void run_uci() {
+    uci_mode = 1;
+    console_texts_muted = 1;
+    xboard_mode = 0;
+    show_board = 0;
+    force_mode = 0;
+    edit_mode = 0;
+    auto_play = 0;
+    hash_default_mb = table_megabytes();
+    input_pending_hook = poll_during_go;
+    thinking_hook = print_info;
+    style_time_test = time_test_hook;
+    time_test_hook = time_test_during_go;
+    answer_uci();
+    for (;;) {
+        if (have_pending) {
+            std::memcpy(line, pending, sizeof line);
+            have_pending = false;
+        } else {
+            const int length = read_line_into(line, sizeof line);
+            if (length < 0) shutdown_engine();
+            if (length >= UCI_LINE_SIZE) {
+                out_uci("info string line too long: ignored\n");
+                continue;
+            }
+        }
+        carry_out(line);
+    }
+}
+
+}  // namespace tarvo
