@@ -259,6 +259,9 @@ def check_info(line, legal):
         return ["empty info line"], pv
     i = 0
     while i < len(tokens):
+        if warnings and tokens[i] not in KEYWORDS:
+            i += 1                  # after a fault, on to the next keyword
+            continue
         key = tokens[i]
         i += 1
         if key == "string":
@@ -275,8 +278,6 @@ def check_info(line, legal):
                     i += 1
             else:
                 warnings.append("score without cp or mate and a number")
-                while i < len(tokens) and tokens[i] not in KEYWORDS:
-                    i += 1
         elif key == "currmove":
             if i >= len(tokens) or not MOVE.match(tokens[i]):
                 warnings.append("currmove without a move")
