@@ -519,6 +519,7 @@ class Game:
         self.referee_result = None          # the referee's scoring of a no-move ending
         self.rule_ending = False
         self.names = ["engine 1", "engine 2"]
+        self.lowest_clock = [None, None]    # the least time an engine had left after a move, ms
         self.termination = "unterminated"
 
     def score_for_engine1(self):
@@ -643,6 +644,9 @@ def play_game(cfg, number, start_fen):
             if not clock.spend(elapsed):
                 raise EngineFailure("time forfeit", "%.0f ms over after a move of %.0f ms" %
                                     (-clock.remaining, elapsed))
+            low = game.lowest_clock[i]
+            game.lowest_clock[i] = clock.remaining - clock.tc.inc_ms if low is None else min(
+                low, clock.remaining - clock.tc.inc_ms)
             move = words[0] if words else ""
             if move not in legal:
                 raise EngineFailure("illegal move", "bestmove %s after %s" %
@@ -765,6 +769,10 @@ def summary(games, cfg):
         blamed = [g.number for g in abnormal if g.abnormal[0] == i]
         out.append("  engine %d: %d%s" % (i + 1, len(blamed), (" (games %s)" % ", ".join(map(str, blamed)))
                                           if blamed else ""))
+    for i in (0, 1):
+        lows = [(g.lowest_clock[i], g.number) for g in games if g.lowest_clock[i] is not None]
+        if lows:
+            out.append("Engine %d's lowest clock after a move: %.0f ms (game %d)" % ((i + 1,) + min(lows)))
     rule = [g for g in games if g.rule_ending]
     if rule:
         differ = [g for g in rule if g.referee_result not in (None, g.result)]
@@ -775,8 +783,10 @@ def summary(games, cfg):
         alt = [g for g in rule if g.alternative]
         if alt:
             changed = [g for g in alt if g.alternative != g.result]
-            out.append("Suicide games ended without a legal move: %d; scored by the rule that the side "
-                       "without a move always wins, %d would change%s" % (len(alt), len(changed), "".join(
+            stalemates = sum(1 for g in alt if "no pieces" not in g.reason)
+            out.append("Suicide games ended without a legal move: %d (%d of them with pieces left, the "
+                       "others with none); scored by the rule that the side without a move always wins, "
+                       "%d would change%s" % (len(alt), stalemates, len(changed), "".join(
                            " (game %d: %s instead of %s)" % (g.number, g.alternative, g.result)
                            for g in changed)))
     for i in (0, 1):
