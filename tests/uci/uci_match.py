@@ -49,8 +49,8 @@ Engine output is checked as it comes: every bestmove must be legal, its
 ponder move legal after it, and every info line well formed (known
 keywords, numbers where numbers belong, `score cp N` or `score mate N`, a
 first pv move and a currmove that are legal, and the whole last pv of each
-search legal move by move); anything else is a protocol warning, counted
-and listed but not an abnormal ending.
+search legal move by move and led by the move played); anything else is a
+protocol warning, counted and listed but not an abnormal ending.
 
 DIR (default uci-match-<time>) receives games.pgn (SAN moves, the time of
 each move as a comment, Variant, result and termination tags), summary.txt
@@ -654,6 +654,9 @@ def play_game(cfg, number, start_fen):
             ply = len(game.moves) + 1
             if len(words) not in (1, 3) or (len(words) == 3 and words[1] != "ponder"):
                 game.warnings.append((i, ply, "malformed bestmove line", "bestmove " + " ".join(words)))
+            if pv and pv[0] != move:
+                game.warnings.append((i, ply, "bestmove %s is not the last pv's first move %s" % (move, pv[0]),
+                                      "pv " + " ".join(pv)))
             if pv:
                 bad = check_pv(referee, start_fen, game.moves, pv, legal)
                 if bad and bad[0] > 1:     # the first move was checked with the info line

@@ -214,16 +214,22 @@ class Summary(unittest.TestCase):
 
 FAKE_ENGINE = textwrap.dedent("""\
     import sys, time
-    behaviour = sys.argv[1]
+    behaviour, position = sys.argv[1], ""
     for line in sys.stdin:
         cmd = line.split()
-        if cmd[:1] == ["uci"]:
+        if cmd[:1] == ["position"]:
+            position = line
+        elif cmd[:1] == ["uci"]:
             print("id name Fake\\nuciok", flush=True)
         elif cmd[:1] == ["isready"]:
             print("readyok", flush=True)
         elif cmd[:1] == ["go"]:
-            if behaviour == "crash":
+            if behaviour == "crash" or (behaviour == "mismatch" and "moves" in position):
                 sys.exit(3)
+            if behaviour == "mismatch":     # a legal first move, told wrongly
+                print("info depth 1 score cp 9 pv d2d4 d7d5", flush=True)
+                print("bestmove e2e4 ponder e2e4", flush=True)
+                continue
             if behaviour == "hang":
                 time.sleep(30)
             print("info depth 1 score 10 pv e2e4", flush=True)
@@ -255,7 +261,8 @@ class WholeGames(unittest.TestCase):
             fake = os.path.join(out, "fake.py")
             with open(fake, "w") as f:
                 f.write(FAKE_ENGINE)
-            for behaviour, kind in (("crash", "crash"), ("hang", "hang"), ("illegal", "illegal move")):
+            for behaviour, kind in (("crash", "crash"), ("hang", "hang"), ("illegal", "illegal move"),
+                                    ("mismatch", "crash")):
                 with self.subTest(behaviour=behaviour):
                     run = self.run_match(os.path.join(out, behaviour), "--grace", "0.5", "--opt2", "Hash=1",
                                          "%s %s %s" % (sys.executable, fake, behaviour), FSF,
@@ -266,6 +273,11 @@ class WholeGames(unittest.TestCase):
                     if behaviour == "illegal":
                         self.assertIn("bestmove e2e5 after position startpos", run.stdout)
                         self.assertIn("Protocol warnings of engine 1: 1; score without cp", run.stdout)
+                    if behaviour == "mismatch":
+                        self.assertIn("game 1 ply 1: bestmove e2e4 is not the last pv's first move d2d4",
+                                      run.stdout)
+                        self.assertIn("game 1 ply 1: ponder move e2e4 is not legal", run.stdout)
+                        self.assertIn("Protocol warnings of engine 1: 2;", run.stdout)
 
 
 if __name__ == "__main__":
