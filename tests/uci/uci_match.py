@@ -47,7 +47,8 @@ The game ends are decided here, from the referee's move list and FEN:
 
 Engine output is checked as it comes: every bestmove must be legal, its
 ponder move legal after it, and every info line well formed (known
-keywords, numbers where numbers belong, `score cp N` or `score mate N`, a
+keywords, numbers where numbers belong, `score cp N` or `score mate N`,
+nodes and time that never fall within a search, a
 first pv move and a currmove that are legal, and the whole last pv of each
 search legal move by move and led by the move played); anything else is a
 protocol warning, counted and listed but not an abnormal ending.
@@ -302,6 +303,33 @@ def check_info(line, legal):
         else:
             warnings.append("unknown info keyword %s" % key)
     return warnings, pv
+
+
+class SearchOutput:
+    """The info lines of one search, line by line: each line's own faults,
+    and the counters that must not fall within a search (nodes and time,
+    reported once per search), and the last pv."""
+
+    def __init__(self, legal):
+        self.legal = legal
+        self.pv = []
+        self.highest = {}
+        self.fallen = set()
+
+    def info(self, line):
+        warnings, pv = check_info(line, self.legal)
+        if pv:
+            self.pv = pv
+        for key in ("nodes", "time"):
+            m = re.search(r"\b%s (\d+)\b" % key, line.split(" string ")[0])
+            if not m:
+                continue
+            value = int(m.group(1))
+            if value < self.highest.get(key, 0) and key not in self.fallen:
+                self.fallen.add(key)
+                warnings.append("%s fell from %d to %d within one search" % (key, self.highest[key], value))
+            self.highest[key] = max(value, self.highest.get(key, 0))
+        return warnings
 
 
 def check_pv(referee, start_fen, moves, pv, legal):
@@ -583,20 +611,17 @@ KNOWN_OUTPUT = ("info", "bestmove", "readyok", "id", "option", "uciok", "copypro
 def think(proc, cfg, i, game, legal, ply, deadline):
     """Reads engine i's output until its bestmove. Returns (arrival time of
     the bestmove, its tokens, the last pv seen)."""
-    last_pv = []
+    search = SearchOutput(legal)
     while True:
         stamp, line = proc.read(deadline)
         words = line.split()
         if not words:
             continue
         if words[0] == "bestmove":
-            return stamp, words[1:], last_pv
+            return stamp, words[1:], search.pv
         if words[0] == "info":
-            problems, pv = check_info(line, legal)
-            for p in problems:
+            for p in search.info(line):
                 game.warnings.append((i, ply, p, line))
-            if pv:
-                last_pv = pv
         elif words[0] not in KNOWN_OUTPUT:
             game.warnings.append((i, ply, "unknown output", line))
 

@@ -145,6 +145,16 @@ class InfoLines(unittest.TestCase):
                 for w, words in zip(warnings, want):
                     self.assertIn(words, w)
 
+    def test_counters_never_fall_within_a_search(self):
+        search = um.SearchOutput(self.LEGAL)
+        lines = ["info depth 9 nodes 5000 time 300 pv e2e4", "info depth 10 nodes 9000 time 450 pv d2d4",
+                 "info depth 2 nodes 39 time 451 pv g1f3", "info depth 3 nodes 80 time 452 pv g1f3",
+                 "info depth 4 nodes 120 time 400"]
+        warnings = [search.info(line) for line in lines]
+        self.assertEqual(warnings, [[], [], ["nodes fell from 9000 to 39 within one search"], [],
+                                    ["time fell from 452 to 400 within one search"]])
+        self.assertEqual(search.pv, ["g1f3"])
+
     def test_pv_is_returned_and_checked_move_by_move(self):
         _, pv = um.check_info("info depth 3 score cp 5 pv e2e4 e7e5 g1f3 time 5", self.LEGAL)
         self.assertEqual(pv, ["e2e4", "e7e5", "g1f3"])
