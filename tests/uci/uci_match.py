@@ -135,12 +135,12 @@ def no_move_ending(variant, fen, in_check):
         return Ending(win_for(other(side)), "checkmate") if in_check else Ending(DRAW, "stalemate")
     if variant == "losers":
         return Ending(win_for(side), "checkmated side wins" if in_check else "stalemated side wins")
-    if variant == "giveaway":
-        return Ending(win_for(side), "no legal move, side to move wins")
-    # suicide: the piece counts decide; the giveaway rule is kept alongside
     board = fen_board(fen).values()
     own = sum(1 for p in board if (p.isupper()) == (side == "w"))
     theirs = len(board) - own
+    if variant == "giveaway":
+        return Ending(win_for(side), "no legal move, side to move wins" if own else "no pieces left")
+    # suicide: the piece counts decide; the giveaway rule is kept alongside
     if own < theirs:
         ending = Ending(win_for(side), "no legal move, fewer pieces wins" if own else "no pieces left")
     elif own > theirs:

@@ -32,6 +32,7 @@ class GameEnds(unittest.TestCase):
         ("losers", "7k/8/8/8/8/8/P7/K7 w - - 0 1", ["a2a3"], False, "0-1", "bare king"),
         ("losers", "7k/8/8/8/8/8/p7/K7 b - - 0 1", [], False, "1-0", "bare king"),
         ("giveaway", "8/8/8/p6p/p6p/P6P/8/R7 b - - 0 1", [], False, "0-1", "side to move wins"),
+        ("giveaway", "8/8/8/8/8/8/8/R7 b - - 0 1", [], False, "0-1", "no pieces"),
         # suicide: the piece counts of a side without a move
         ("suicide", "3R4/8/8/8/p7/P7/8/8 b - - 0 1", [], False, "0-1", "fewer pieces"),
         ("suicide", "3R4/8/8/p6p/p6p/P6P/8/8 b - - 0 1", [], False, "1-0", "more pieces"),
