@@ -269,7 +269,7 @@ def check_info(line, legal):
             break
         if key in INT_FIELDS:
             if i >= len(tokens) or not re.match(r"^-?\d+$", tokens[i]):
-                warnings.append("%s without a number" % key)
+                warnings.append("field without a number: %s" % key)
             else:
                 i += 1
         elif key == "score":
@@ -284,7 +284,7 @@ def check_info(line, legal):
                 warnings.append("currmove without a move")
             else:
                 if tokens[i] not in legal:
-                    warnings.append("currmove %s is not legal" % tokens[i])
+                    warnings.append("illegal currmove: %s" % tokens[i])
                 i += 1
         elif key in MOVE_LISTS:
             moves = []
@@ -295,13 +295,13 @@ def check_info(line, legal):
             if not moves and key == "pv":
                 warnings.append("empty pv")
             elif bad:
-                warnings.append("%s with a malformed move %s" % (key, bad[0]))
+                warnings.append("malformed move: %s %s" % (key, bad[0]))
             elif key == "pv":
                 pv = moves
                 if moves[0] not in legal:
-                    warnings.append("pv move 1 %s is not legal" % moves[0])
+                    warnings.append("illegal pv move: 1 %s" % moves[0])
         else:
-            warnings.append("unknown info keyword %s" % key)
+            warnings.append("unknown info keyword: %s" % key)
     return warnings, pv
 
 
@@ -327,7 +327,7 @@ class SearchOutput:
             value = int(m.group(1))
             if value < self.highest.get(key, 0) and key not in self.fallen:
                 self.fallen.add(key)
-                warnings.append("%s fell from %d to %d within one search" % (key, self.highest[key], value))
+                warnings.append("counter fell within one search: %s %d to %d" % (key, self.highest[key], value))
             self.highest[key] = max(value, self.highest.get(key, 0))
         return warnings
 
@@ -592,7 +592,7 @@ def start_engine(cfg, i, game, log, stderr):
         for opt in cfg.options[i]:
             name, _, value = opt.partition("=")
             if name.lower() not in options:
-                game.warnings.append((i, 0, "setoption of an undeclared option %s" % name, ""))
+                game.warnings.append((i, 0, "setoption of an undeclared option: %s" % name, ""))
             proc.send("setoption name %s" % name + (" value %s" % value if "=" in opt else ""))
         proc.send("isready")
         proc.wait_for("readyok", cfg.init_timeout)
@@ -680,19 +680,19 @@ def play_game(cfg, number, start_fen):
             if len(words) not in (1, 3) or (len(words) == 3 and words[1] != "ponder"):
                 game.warnings.append((i, ply, "malformed bestmove line", "bestmove " + " ".join(words)))
             if pv and pv[0] != move:
-                game.warnings.append((i, ply, "bestmove %s is not the last pv's first move %s" % (move, pv[0]),
+                game.warnings.append((i, ply, "bestmove not the last pv's first move: %s, pv %s" % (move, pv[0]),
                                       "pv " + " ".join(pv)))
             if pv:
                 bad = check_pv(referee, start_fen, game.moves, pv, legal)
                 if bad and bad[0] > 1:     # the first move was checked with the info line
-                    game.warnings.append((i, ply, "last pv move %d %s is not legal" % bad,
+                    game.warnings.append((i, ply, "illegal pv move: %d %s" % bad,
                                           "pv " + " ".join(pv)))
             before = fen
             game.moves.append(move)
             game.times.append(elapsed)
             fen, next_legal, next_check = referee.position(start_fen, game.moves)
             if len(words) == 3 and words[1] == "ponder" and words[2] not in next_legal:
-                game.warnings.append((i, ply, "ponder move %s is not legal" % words[2],
+                game.warnings.append((i, ply, "illegal ponder move: %s" % words[2],
                                       "bestmove " + " ".join(words)))
             game.sans.append(san(before, move, legal, next_check, next_check and not next_legal))
             legal, in_check = next_legal, next_check
@@ -819,7 +819,7 @@ def summary(games, cfg):
                            for g in changed)))
     for i in (0, 1):
         warnings = [(g.number,) + wn[1:] for g in games for wn in g.warnings if wn[0] == i]
-        kinds = collections.Counter(re.sub(r" \S*\d\S*| [a-h][1-8]\S*", "", wn[2]) for wn in warnings)
+        kinds = collections.Counter(wn[2].split(": ")[0] for wn in warnings)
         out.append("Protocol warnings of engine %d: %d%s" % (i + 1, len(warnings), "".join(
             "; %s %d" % kv for kv in sorted(kinds.items()))))
         for number, ply, text, line in warnings[:cfg.list_warnings]:

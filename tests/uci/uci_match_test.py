@@ -129,11 +129,11 @@ class InfoLines(unittest.TestCase):
         ("info currmove g1f3 currmovenumber 3", []),
         ("info string anything goes here, even score 12", []),
         ("info depth 4 score 35 pv e2e4", ["score without cp"]),
-        ("info depth x nodes 10", ["depth without a number"]),
-        ("info depth 3 pv e2e4 e9e5", ["malformed move e9e5"]),
-        ("info depth 3 pv e7e5 e2e4", ["pv move 1 e7e5 is not legal"]),
-        ("info currmove a2a5", ["currmove a2a5 is not legal"]),
-        ("info depth 3 speed 10", ["unknown info keyword speed"]),
+        ("info depth x nodes 10", ["field without a number: depth"]),
+        ("info depth 3 pv e2e4 e9e5", ["malformed move: pv e9e5"]),
+        ("info depth 3 pv e7e5 e2e4", ["illegal pv move: 1 e7e5"]),
+        ("info currmove a2a5", ["illegal currmove: a2a5"]),
+        ("info depth 3 speed 10", ["unknown info keyword: speed"]),
         ("info depth 2 pv", ["empty pv"]),
         ("info", ["empty info line"]),
     ]
@@ -152,8 +152,8 @@ class InfoLines(unittest.TestCase):
                  "info depth 2 nodes 39 time 451 pv g1f3", "info depth 3 nodes 80 time 452 pv g1f3",
                  "info depth 4 nodes 120 time 400"]
         warnings = [search.info(line) for line in lines]
-        self.assertEqual(warnings, [[], [], ["nodes fell from 9000 to 39 within one search"], [],
-                                    ["time fell from 452 to 400 within one search"]])
+        self.assertEqual(warnings, [[], [], ["counter fell within one search: nodes 9000 to 39"], [],
+                                    ["counter fell within one search: time 452 to 400"]])
         self.assertEqual(search.pv, ["g1f3"])
 
     def test_pv_is_returned_and_checked_move_by_move(self):
@@ -285,10 +285,10 @@ class WholeGames(unittest.TestCase):
                         self.assertIn("bestmove e2e5 after position startpos", run.stdout)
                         self.assertIn("Protocol warnings of engine 1: 1; score without cp", run.stdout)
                     if behaviour == "mismatch":
-                        self.assertIn("game 1 ply 1: bestmove e2e4 is not the last pv's first move d2d4",
+                        self.assertIn("game 1 ply 1: bestmove not the last pv's first move: e2e4, pv d2d4",
                                       run.stdout)
-                        self.assertIn("game 1 ply 1: ponder move e2e4 is not legal", run.stdout)
-                        self.assertIn("Protocol warnings of engine 1: 2;", run.stdout)
+                        self.assertIn("game 1 ply 1: illegal ponder move: e2e4", run.stdout)
+                        self.assertIn("Protocol warnings of engine 1: 2; bestmove not the last pv's first move 1; illegal ponder move 1", run.stdout)
 
 
 if __name__ == "__main__":
