@@ -642,7 +642,6 @@ void cmd_go(const char* arguments) {
         out_uci("bestmove 0000\n");
     else
         print_best_move(best, legal, n);
-    if (quit_requested) shutdown_engine();
 }
 
 void carry_out(const char* text) {
@@ -661,7 +660,7 @@ void carry_out(const char* text) {
     } else if (is_word(c.word, "go")) {
         cmd_go(c.arguments);
     } else if (is_word(c.word, "quit")) {
-        shutdown_engine();
+        quit_requested = true;
     }
     // "stop" and "ponderhit" outside a search, "debug" and "register" change nothing.
 }
@@ -675,7 +674,7 @@ bool is_uci_command(const char* text) {
     return !next_word(p, word);
 }
 
-[[noreturn]] void run_uci() {
+void uci_session() {
     uci_mode = 1;
     console_texts_muted = 1;
     xboard_mode = 0;
@@ -692,14 +691,17 @@ bool is_uci_command(const char* text) {
     thinking_hook = print_info;
     style_time_test = time_test_hook;
     time_test_hook = time_test_during_go;
+    quit_requested = false;
+    have_pending = false;
     answer_uci();
-    for (;;) {
+    // "quit" (also one that ends a search) and the end of input end the session.
+    while (!quit_requested) {
         if (have_pending) {
             std::memcpy(line, pending, sizeof line);
             have_pending = false;
         } else {
             const int length = read_line_into(line, sizeof line);
-            if (length < 0) shutdown_engine();
+            if (length < 0) break;
             if (length >= UCI_LINE_SIZE) {
                 out_uci("info string line too long: ignored\n");
                 continue;
@@ -707,6 +709,14 @@ bool is_uci_command(const char* text) {
         }
         carry_out(line);
     }
+    time_test_hook = style_time_test;
+    input_pending_hook = nullptr;
+    thinking_hook = nullptr;
+}
+
+[[noreturn]] void run_uci() {
+    uci_session();
+    shutdown_engine();
 }
 
 }  // namespace tarvo
