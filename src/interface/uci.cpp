@@ -106,8 +106,8 @@ bool next_word(const char*& p, char* word) {
 
 bool is_word(const char* word, const char* expected) { return std::strcmp(word, expected) == 0; }
 
-// A number of a go parameter; values beyond the 64-bit range or without
-// digits count as 0.
+// A number of a go parameter: 0 without digits, values beyond the 64-bit
+// range kept at its ends.
 int64_t number_of(const char* word) {
     char* end = nullptr;
     const long long v = std::strtoll(word, &end, 10);
@@ -414,14 +414,7 @@ void cmd_ucinewgame() {
     tt_clear();
     qhash_clear();
     ecache_clear();
-    told_trade_freely = 1;
-    forced_win_announced = 0;
-    must_sit = 0;
-    go_fast = 0;
-    partner_dead = 0;
-    partner_must_sit = 0;
-    saved_holding_text[0] = '\0';
-    reset_hand_piece_values();
+    forget_last_game();
 }
 
 // Interfaces that write a crazyhouse hand as a ninth rank ("...R/Qn w")
