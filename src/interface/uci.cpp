@@ -62,7 +62,11 @@ bool quit_requested = false;   // "quit" or the end of input
 bool waiting_for_hit = false;  // "go ponder" until "ponderhit"
 bool infinite = false;         // "go infinite": the best move waits for "stop"
 bool clock_frozen = false;     // pondering: the clock of the move starts at ponderhit
-uint32_t node_limit = 0;       // "go nodes", 0 for none
+uint64_t node_limit = 0;       // "go nodes", 0 for none
+// A decision that restarts after a refuted move (suicide, losers) counts
+// its nodes from 0 again; the go's count goes on over its passes.
+uint64_t nodes_before = 0;  // of the passes before the one in progress
+uint32_t nodes_seen = 0;    // the last count seen of the pass in progress
 int64_t go_start_ms = 0;
 void (*style_time_test)() = nullptr;  // the time test that the UCI one wraps
 
@@ -135,6 +139,14 @@ bool is_choice(const Move& m, const Move* legal, int n) {
 }
 
 // ---- the info line ----
+
+// The nodes of the go so far; the counter is read at least every 8192
+// nodes, so a restarted pass loses at most that many of the one before.
+uint64_t go_nodes() {
+    if (nodes < nodes_seen) nodes_before += nodes_seen;
+    nodes_seen = nodes;
+    return nodes_before + nodes;
+}
 
 // Permille of the first thousand entries of the decision's table that hold
 // a position.
@@ -209,9 +221,10 @@ void print_info(int score) {
     char score_part[32];
     score_text(score, score_part, sizeof score_part);
     const int64_t ms = std::max<int64_t>(0, wall_clock_ms() - go_start_ms);
-    const int64_t nps = static_cast<int64_t>(nodes) * 1000 / std::max<int64_t>(1, ms);
-    out_uci("info depth %d seldepth %d score %s nodes %lu nps %lld time %lld hashfull %d%s%s\n", iteration_depth,
-            std::max(iteration_depth, selective_depth - 1), score_part, static_cast<unsigned long>(nodes),
+    const uint64_t searched = go_nodes();
+    const int64_t nps = static_cast<int64_t>(searched * 1000 / static_cast<uint64_t>(std::max<int64_t>(1, ms)));
+    out_uci("info depth %d seldepth %d score %s nodes %llu nps %lld time %lld hashfull %d%s%s\n", iteration_depth,
+            std::max(iteration_depth, selective_depth - 1), score_part, static_cast<unsigned long long>(searched),
             static_cast<long long>(nps), static_cast<long long>(ms), hash_permille(), pv[0] ? " pv" : "", pv);
 }
 
@@ -297,7 +310,8 @@ int poll_during_go() {
 // does.
 void time_test_during_go() {
     if (clock_frozen) search_start = read_clock();
-    if (node_limit && nodes >= node_limit && iteration_depth > 1) {
+    const uint64_t searched = go_nodes();
+    if (node_limit && searched >= node_limit && iteration_depth > 1) {
         stop_search = 1;
         return;
     }
@@ -612,7 +626,8 @@ void cmd_go(const char* arguments) {
     if (n > 0) {
         const int depth_before = max_depth;
         if (g.depth > 0) max_depth = static_cast<int>(std::min<int64_t>(g.depth, MAX_SEARCH_DEPTH));
-        node_limit = static_cast<uint32_t>(std::clamp<int64_t>(g.nodes, 0, UINT32_MAX));
+        node_limit = static_cast<uint64_t>(std::max<int64_t>(g.nodes, 0));
+        nodes_before = nodes_seen = 0;
         set_clock(g);
         if (g.infinite) analyzing = 1;  // analysis: no book, every iteration searched
         clock_frozen = g.ponder;
