@@ -666,12 +666,11 @@ def play_game(cfg, number, start_fen):
             deadline = sent + max(0.0, clock.remaining) / 1000 + cfg.grace
             stamp, words, pv = think(proc, cfg, i, game, legal, len(game.moves) + 1, deadline)
             elapsed = (stamp - sent) * 1000
+            left = clock.remaining - elapsed
+            game.lowest_clock[i] = left if game.lowest_clock[i] is None else min(game.lowest_clock[i], left)
             if not clock.spend(elapsed):
                 raise EngineFailure("time forfeit", "%.0f ms over after a move of %.0f ms" %
                                     (-clock.remaining, elapsed))
-            low = game.lowest_clock[i]
-            game.lowest_clock[i] = clock.remaining - clock.tc.inc_ms if low is None else min(
-                low, clock.remaining - clock.tc.inc_ms)
             move = words[0] if words else ""
             if move not in legal:
                 raise EngineFailure("illegal move", "bestmove %s after %s" %
@@ -709,11 +708,17 @@ def play_game(cfg, number, start_fen):
         game.result = BLACK_WINS if blamed_white else WHITE_WINS
         game.reason = "%s of %s" % (f.kind, game.names[current])
         game.abnormal = (current, f.kind, f.detail)
-        game.termination = "time forfeit" if f.kind == "time forfeit" else "rules infraction"
+        game.termination = {"time forfeit": "time forfeit", "illegal move": "rules infraction"}.get(
+            f.kind, "abandoned")
     except RefereeError as e:
         game.result, game.reason = UNFINISHED, str(e)
         game.abnormal = (None, "referee", str(e))
-        game.termination = "abandoned"
+        game.termination = "unterminated"
+    except Exception as e:      # a fault of this script: the game is lost, not the match
+        log("script error: %r" % e)
+        game.result, game.reason = UNFINISHED, "script error: %r" % e
+        game.abnormal = (None, "script error", repr(e))
+        game.termination = "unterminated"
     finally:
         for p in engines + [referee]:
             if p:

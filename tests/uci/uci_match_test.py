@@ -272,8 +272,9 @@ class WholeGames(unittest.TestCase):
             fake = os.path.join(out, "fake.py")
             with open(fake, "w") as f:
                 f.write(FAKE_ENGINE)
-            for behaviour, kind in (("crash", "crash"), ("hang", "hang"), ("illegal", "illegal move"),
-                                    ("mismatch", "crash")):
+            for behaviour, kind, termination in (("crash", "crash", "abandoned"), ("hang", "hang", "abandoned"),
+                                                 ("illegal", "illegal move", "rules infraction"),
+                                                 ("mismatch", "crash", "abandoned")):
                 with self.subTest(behaviour=behaviour):
                     run = self.run_match(os.path.join(out, behaviour), "--grace", "0.5", "--opt2", "Hash=1",
                                          "%s %s %s" % (sys.executable, fake, behaviour), FSF,
@@ -281,6 +282,8 @@ class WholeGames(unittest.TestCase):
                     self.assertEqual(run.returncode, 1, run.stdout)
                     self.assertIn("game 1: engine 1 (Fake), %s" % kind, run.stdout)
                     self.assertIn("Engine 1: +0 =0 -1", run.stdout)
+                    with open(os.path.join(out, behaviour, "games.pgn")) as f:
+                        self.assertIn('[Termination "%s"]' % termination, f.read())
                     if behaviour == "illegal":
                         self.assertIn("bestmove e2e5 after position startpos", run.stdout)
                         self.assertIn("Protocol warnings of engine 1: 1; score without cp", run.stdout)
