@@ -34,6 +34,7 @@
 #include "interface/main_loop.h"
 #include "partner/partner.h"
 #include "proof/proof_search.h"
+#include "search/root_search.h"
 #include "search/search.h"
 #include "search/thinking.h"
 #include "search/tt.h"
@@ -215,9 +216,12 @@ void score_text(int score, char* text, size_t size) {
         std::snprintf(text, size, "cp %d", score);
 }
 
-void print_info(int score) {
-    char pv[MAX_PLY * 7 + 8];
-    principal_variation(pv, sizeof pv);
+// The first move of the last info line's variation (NO_MOVE before one).
+Move last_info_move = NO_MOVE;
+
+// One info line: the iteration's depth, the score, the go's nodes and time,
+// and the variation pv (empty for none).
+void print_info_line(int score, const char* pv) {
     char score_part[32];
     score_text(score, score_part, sizeof score_part);
     const int64_t ms = std::max<int64_t>(0, wall_clock_ms() - go_start_ms);
@@ -226,6 +230,13 @@ void print_info(int score) {
     out_uci("info depth %d seldepth %d score %s nodes %llu nps %lld time %lld hashfull %d%s%s\n", iteration_depth,
             std::max(iteration_depth, selective_depth - 1), score_part, static_cast<unsigned long long>(searched),
             static_cast<long long>(nps), static_cast<long long>(ms), hash_permille(), pv[0] ? " pv" : "", pv);
+}
+
+void print_info(int score) {
+    char pv[MAX_PLY * 7 + 8];
+    principal_variation(pv, sizeof pv);
+    last_info_move = pv_length[1] > 1 ? pv_table[1][1] : NO_MOVE;
+    print_info_line(score, pv);
 }
 
 // ---- lines during a search ----
@@ -605,6 +616,15 @@ void print_best_move(Move best, const Move* legal, int n) {
     char reply_text[MOVE_TEXT_SIZE] = "";
     if (reply.target != 0 && is_choice(reply, replies, m)) format_move_uci(reply, reply_text);
     unmake_move(played, 0);
+    // A search stopped in an iteration that found another move last says
+    // so in its last info line: one more names the move played, with the
+    // score and depth of the iteration it comes from.
+    if (last_info_move.target != 0 && !same_move(last_info_move, best)) {
+        char pv[2 * MOVE_TEXT_SIZE + 2];
+        std::snprintf(pv, sizeof pv, " %s%s%s", best_text, reply_text[0] ? " " : "", reply_text);
+        iteration_depth = std::max(1, completed_depth);
+        print_info_line(root_score, pv);
+    }
     if (reply_text[0])
         out_uci("bestmove %s ponder %s\n", best_text, reply_text);
     else
@@ -628,6 +648,7 @@ void cmd_go(const char* arguments) {
         if (g.depth > 0) max_depth = static_cast<int>(std::min<int64_t>(g.depth, MAX_SEARCH_DEPTH));
         node_limit = static_cast<uint64_t>(std::max<int64_t>(g.nodes, 0));
         nodes_before = nodes_seen = 0;
+        last_info_move = NO_MOVE;
         set_clock(g);
         if (g.infinite) analyzing = 1;  // analysis: no book, every iteration searched
         clock_frozen = g.ponder;
