@@ -1,11 +1,12 @@
 // Fuzz target: a UCI session. The input is the standard input of
 // uci_session, which answers the handshake itself and carries out the lines
-// until "quit" or the end of input; standard output is a file, and every
-// line the engine wrote must be one of the protocol's (id, option, uciok,
-// readyok, info, bestmove) with its moves in UCI's form, no more readyok
-// lines than input lines asking isready and no more best moves than lines
-// holding a go. After the session the position's records agree with each
-// other.
+// until "quit" or the end of input. Standard output is a stream that checks
+// each line as the engine prints it: it must be one of the protocol's (id,
+// option, uciok, readyok, info, bestmove) with its moves in UCI's form; a
+// best move must be a legal move of the position on the board (0000 when it
+// has none) and its ponder move a legal reply. In all, no more readyok lines
+// than input lines asking isready and no more best moves than lines holding
+// a go; after the session the position's records agree with each other.
 //
 // Standard input is a file, where every line has arrived at once and the
 // end of input ends a search at its first look at the input; so that the
@@ -33,6 +34,8 @@
 #include <string>
 #include <vector>
 
+#include "board/make_move.h"
+#include "board/notation.h"
 #include "board/position.h"
 #include "core/decision_state.h"
 #include "fuzz_support.h"
@@ -201,41 +204,78 @@ const char* line_fault(const std::string& line) {
     return "an output line that is none of the protocol's";
 }
 
-void check_output(const std::string& input, const std::string& output) {
-    if (output.rfind("id name ", 0) != 0) fuzz::fail("the session did not start with the handshake");
-    if (!output.empty() && output.back() != '\n') fuzz::fail("the last output line has no line end");
-    const std::vector<std::string> in = lines_of(input), said = lines_of(output);
-    int readyok = 0, bestmove = 0;
-    for (const std::string& line : said) {
-        if (const char* fault = line_fault(line)) {
-            std::fprintf(stderr, "tarvo fuzz: output line \"%s\"\n", line.c_str());
-            fuzz::fail(fault);
+// Whether the text names one of the moves in UCI's form.
+bool names_one_of(const std::string& text, const Move* moves, int n) {
+    for (int i = 0; i < n; ++i) {
+        char move_text[MOVE_TEXT_SIZE];
+        format_move_uci(moves[i], move_text);
+        if (text == move_text) return true;
+    }
+    return false;
+}
+
+// A best move is printed with the position of its go on the board: it must
+// be one of its legal moves (0000 when there is none), and the ponder move
+// one of the replies.
+void check_best_move(const std::vector<std::string>& w) {
+    if (const char* fault = fuzz::position_fault(true)) fuzz::fail(fault);
+    Move legal[MAX_MOVES];
+    const int n = fuzz::legal_moves(legal);
+    if (w[1] == "0000") {
+        if (n != 0) fuzz::fail("bestmove 0000 with legal moves");
+        return;
+    }
+    int best = -1;
+    for (int i = 0; i < n && best < 0; ++i)
+        if (names_one_of(w[1], &legal[i], 1)) best = i;
+    if (best < 0) fuzz::fail("a best move that is not legal");
+    if (w.size() < 4) return;
+    make_move(legal, best);
+    Move replies[MAX_MOVES];
+    const int m = fuzz::legal_moves(replies);
+    const bool ponder_legal = names_one_of(w[3], replies, m);
+    unmake_move(legal, best);
+    if (!ponder_legal) fuzz::fail("a ponder move that is not legal");
+}
+
+// What the session has said, line by line as it comes.
+std::string partial_line;
+int said_lines = 0, readyok_lines = 0, bestmove_lines = 0;
+
+void take_output_line(const std::string& line) {
+    if (std::getenv("TARVO_FUZZ_OUTPUT")) std::fprintf(stderr, "%s\n", line.c_str());
+    if (said_lines++ == 0 && line.rfind("id name ", 0) != 0) fuzz::fail("the session did not start with the handshake");
+    if (const char* fault = line_fault(line)) {
+        std::fprintf(stderr, "tarvo fuzz: output line \"%s\"\n", line.c_str());
+        fuzz::fail(fault);
+    }
+    readyok_lines += line == "readyok";
+    if (line.rfind("bestmove ", 0) == 0) {
+        ++bestmove_lines;
+        check_best_move(words_of(line));
+    }
+}
+
+// The write function of the stream that stands for standard output: what
+// the engine says outside the session (the restore's texts) is dropped.
+ssize_t write_output(void*, const char* data, size_t size) {
+    if (!in_session) return static_cast<ssize_t>(size);
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] != '\n') {
+            partial_line += data[i];
+            continue;
         }
-        readyok += line == "readyok";
-        bestmove += line.rfind("bestmove ", 0) == 0;
+        take_output_line(partial_line);
+        partial_line.clear();
     }
-    if (readyok > lines_with_word(in, "isready")) fuzz::fail("more readyok lines than lines asking isready");
-    if (bestmove > lines_with_word(in, "go")) fuzz::fail("more best moves than lines holding a go");
+    return static_cast<ssize_t>(size);
 }
 
-std::string read_output() {
-    std::fflush(stdout);
-    std::string text;
-    char buffer[65536];
-    for (off_t at = 0;;) {
-        const ssize_t got = pread(STDOUT_FILENO, buffer, sizeof buffer, at);
-        if (got <= 0) break;
-        text.append(buffer, static_cast<size_t>(got));
-        at += got;
-    }
-    return text;
-}
-
-// Makes the file name (opened anew) the descriptor fd.
-void make_file_descriptor(const char* name, int fd) {
-    const int file = open(name, O_RDWR | O_CREAT | O_TRUNC, 0600);
-    if (file < 0 || dup2(file, fd) < 0) fuzz::fail("cannot give the session its files");
-    close(file);
+void check_counts(const std::string& input) {
+    if (!partial_line.empty()) fuzz::fail("the last output line has no line end");
+    const std::vector<std::string> in = lines_of(input);
+    if (readyok_lines > lines_with_word(in, "isready")) fuzz::fail("more readyok lines than lines asking isready");
+    if (bestmove_lines > lines_with_word(in, "go")) fuzz::fail("more best moves than lines holding a go");
 }
 
 }  // namespace
@@ -259,9 +299,16 @@ extern "C" int poll(pollfd* fds, nfds_t count, int timeout) {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz::start_engine_quietly(argc, argv);
     fuzz::InPrivateFolder here;
-    make_file_descriptor("input.txt", STDIN_FILENO);
+    const int fd = open("input.txt", O_RDWR | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || dup2(fd, STDIN_FILENO) < 0) fuzz::fail("cannot make standard input a file");
+    close(fd);
+    // Standard output becomes a stream that hands each line to the checks
+    // while the engine is still where it printed the line.
     std::fflush(stdout);
-    make_file_descriptor("output.txt", STDOUT_FILENO);
+    static char buffer[BUFSIZ];
+    FILE* lines = fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, write_output, nullptr, nullptr});
+    if (!lines || setvbuf(lines, buffer, _IOLBF, sizeof buffer) != 0) fuzz::fail("cannot capture standard output");
+    stdout = lines;
     clock_time_test = time_test_hook;
     max_depth = fuzz::FUZZ_MAX_DEPTH;
     fuzz::save_engine_state();
@@ -271,24 +318,24 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::InPrivateFolder here;
     fuzz::restore_engine_state();
-    const std::string input = with_small_hash(data, size);
     std::fflush(stdout);
-    if (ftruncate(STDIN_FILENO, 0) != 0 || ftruncate(STDOUT_FILENO, 0) != 0 ||
+    const std::string input = with_small_hash(data, size);
+    if (ftruncate(STDIN_FILENO, 0) != 0 ||
         pwrite(STDIN_FILENO, input.data(), input.size(), 0) != static_cast<ssize_t>(input.size()))
         fuzz::fail("cannot write standard input");
     lseek(STDIN_FILENO, 0, SEEK_SET);
-    lseek(STDOUT_FILENO, 0, SEEK_SET);
+    partial_line.clear();
+    said_lines = readyok_lines = bestmove_lines = 0;
 
     time_test_hook = budget_time_test;
     held_polls = 0;
     in_session = true;
     uci_session();
+    std::fflush(stdout);
     in_session = false;
     time_test_hook = clock_time_test;
 
-    const std::string output = read_output();
-    if (std::getenv("TARVO_FUZZ_OUTPUT")) std::fwrite(output.data(), 1, output.size(), stderr);
-    check_output(input, output);
+    check_counts(input);
     if (const char* fault = fuzz::position_fault(true)) fuzz::fail(fault);
     if (ply != 0) fuzz::fail("the session ended at a ply other than 0");
     return 0;
