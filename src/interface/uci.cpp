@@ -534,10 +534,12 @@ GoLimits parse_go(const char* arguments) {
         }
         if (is_word(word, "mate")) {
             // A mate in n moves lies within 2n plies; the search sees the
-            // mate itself one ply deeper.
+            // mate itself one ply deeper. (n is bounded first: 2n of a
+            // 64-bit number would overflow.)
             const char* q = p;
             if (next_word(q, value)) {
-                g.depth = std::clamp<int64_t>(2 * number_of(value) + 1, 1, MAX_SEARCH_DEPTH);
+                const int64_t moves = std::clamp<int64_t>(number_of(value), 0, MAX_SEARCH_DEPTH);
+                g.depth = std::clamp<int64_t>(2 * moves + 1, 1, MAX_SEARCH_DEPTH);
                 p = q;
             }
             continue;

@@ -536,6 +536,9 @@ Move pn_check_move(const Move& m) {
             pn_step(root);
             ++pn_iterations;
             if (pn_iterations % 32 == 0 && clock_diff_cs(read_clock(), start) > pn_time_limit) break;
+            // A UCI go without a clock leaves the check days; its stop (or
+            // quit, or any command) must end the check as it ends the search.
+            if (pn_iterations % 32 == 0 && uci_mode && input_pending()) break;
             if (root->proof == 0) break;
         }
     }

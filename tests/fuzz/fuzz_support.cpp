@@ -22,12 +22,14 @@
 #include "book/book.h"
 #include "book/learning.h"
 #include "config/config.h"
+#include "config/table_allocation.h"
 #include "control/clock.h"
 #include "control/driver.h"
 #include "control/statistics.h"
 #include "core/decision_state.h"
 #include "core/input_line.h"
 #include "core/interface_state.h"
+#include "core/output.h"
 #include "core/settings.h"
 #include "eval/evaluate.h"
 #include "eval/king_tables.h"
@@ -91,15 +93,15 @@ const Region REGIONS[] = {
     REGION(razor_drops_on), REGION(drop_attack_pruning_on), REGION(result_learning_on), REGION(razoring_on),
     REGION(single_reply_ext_on), REGION(recapture_ext_on), REGION(zh_shelter_terms), REGION(zh_king_zone_term),
     REGION(config_loaded), REGION(config_signature), REGION(proximity_table), REGION(king_safety_table),
-    REGION(proximity_grid),
+    REGION(proximity_grid), REGION(play_style), REGION(book_enabled), REGION(learning_enabled),
     // the suicide tables' counters and cache directory
     REGION(egtb_available), REGION(egtb_probes), REGION(egtb_hits), REGION(cache_slots), REGION(cache_stamp),
     REGION(build_key), REGION(three_piece_refused),
     // the interface
     REGION(show_board), REGION(force_mode), REGION(edit_mode), REGION(edit_color), REGION(auto_play),
     REGION(fritz_mode), REGION(ponder_enabled), REGION(perft_depth), REGION(book_game_text),
-    REGION(input_line), REGION(computer_side), REGION(xboard_mode), REGION(decision_clock_start),
-    REGION(decision_clock_end),
+    REGION(input_line), REGION(computer_side), REGION(xboard_mode), REGION(uci_mode),
+    REGION(console_texts_muted), REGION(decision_clock_start), REGION(decision_clock_end),
     // search, ordering and tables' counters
     REGION(history), REGION(killer_move), REGION(killer_hits), REGION(root_move_nodes), REGION(follow_pv),
     REGION(root_no_score), REGION(root_move_total), REGION(root_moves_left), REGION(root_move_text),
@@ -114,8 +116,8 @@ const Region REGIONS[] = {
     REGION(root_legal_moves), REGION(root_fail_low), REGION(root_excluded), REGION(exclusions_off),
     REGION(forced_mate_seen), REGION(pv_text), REGION(max_depth), REGION(pondering), REGION(analyzing),
     REGION(post_thinking), REGION(tc_moves), REGION(tc_minutes), REGION(tc_seconds), REGION(tc_increment),
-    REGION(time_left), REGION(opp_time_left), REGION(fixed_move_time), REGION(time_bank), REGION(move_time),
-    REGION(search_start), REGION(time_extended), REGION(stop_search), REGION(go_fast),
+    REGION(moves_to_go), REGION(time_left), REGION(opp_time_left), REGION(fixed_move_time), REGION(time_bank),
+    REGION(move_time), REGION(search_start), REGION(time_extended), REGION(stop_search), REGION(go_fast),
     // the partner and the proof-number search
     REGION(has_partner), REGION(partner_name), REGION(must_sit), REGION(moves_until_sit),
     REGION(told_trade_freely), REGION(partner_dead), REGION(partner_must_sit), REGION(mate_threat),
@@ -127,6 +129,9 @@ const Region REGIONS[] = {
 #undef REGION
 
 std::vector<unsigned char> saved_state;
+// The table sizes of the copy: the tables themselves are not copied, so a
+// restore gives them these sizes again before it copies tt_size back.
+int saved_tt_size = 0, saved_ecache_size = 0;
 
 }  // namespace
 
@@ -207,6 +212,8 @@ void save_engine_state() {
     size_t total = 0;
     for (const Region& r : REGIONS) total += r.size;
     saved_state.resize(total);
+    saved_tt_size = tt_size;
+    saved_ecache_size = ecache_size;
     unsigned char* p = saved_state.data();
     for (const Region& r : REGIONS) {
         std::memcpy(p, r.address, r.size);
@@ -215,6 +222,10 @@ void save_engine_state() {
 }
 
 void restore_engine_state() {
+    // A command may have resized the tables (to fewer entries, too). Targets
+    // that never start the engine have no tables to resize.
+    if (tt_table1 && !set_table_sizes(saved_tt_size, saved_ecache_size, 1))
+        fail("cannot give the tables their sizes back");
     const unsigned char* p = saved_state.data();
     for (const Region& r : REGIONS) {
         std::memcpy(r.address, p, r.size);

@@ -41,9 +41,10 @@ void start_engine_quietly(int* argc, char*** argv);
 
 // Copies of every variable of the engine that one input may change (the
 // position, the game, the interface, clock, driver, partner, book and
-// configuration state), and the way back to that copy. The restore also
-// empties the transposition tables and the evaluation cache, and opens new,
-// empty learn files in the working folder.
+// configuration state, the protocol and style), and the way back to that
+// copy. The restore also gives the tables their sizes back and empties them
+// and the evaluation cache, and opens new, empty learn files in the working
+// folder.
 void save_engine_state();
 void restore_engine_state();
 

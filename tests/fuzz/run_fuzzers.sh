@@ -13,7 +13,7 @@ seconds=${2:-30}
 shift
 [ $# -gt 0 ] && shift
 fuzz_dir=$(cd "$(dirname "$0")" && pwd)
-targets=${*:-"commands fen config book learn tables"}
+targets=${*:-"commands fen config book learn tables uci"}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarvo-fuzz-run-XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -10,6 +10,7 @@
 #include "proof/proof_search.h"
 #include "search/root_search.h"
 #include "search/search.h"
+#include "search/thinking.h"
 #include "search/tt.h"
 #include "suicide_tables/egtb.h"
 #include "support/eval_fixture.h"
@@ -239,6 +240,31 @@ TEST_F(ProofSearch, CheckRefutesALosingMove) {
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(pn_refuted, 0);
     EXPECT_TRUE(same_move(kept, winning));
+}
+
+TEST_F(ProofSearch, CheckEndsOnInputOnlyUnderUci) {
+    // The check of a quiet move in an open losers position runs far past its
+    // first look at the input. Under UCI input that has arrived (a stop) ends
+    // it there, since a go without a clock leaves it days; under the other
+    // protocols only the clock and the store end it.
+    pn_max_nodes = 20000;
+    const auto saved_hook = input_pending_hook;
+    input_pending_hook = [] { return 1; };
+    for (const int uci : {1, 0}) {
+        setup("rnbqkbnr/p1pppppp/1p6/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -", VARIANT_LOSERS);
+        clear_game_record();
+        uci_mode = uci;
+        const Move move = find_move("g1e2");
+        testing::internal::CaptureStdout();
+        pn_check_move(move);
+        testing::internal::GetCapturedStdout();
+        if (uci)
+            EXPECT_EQ(pn_iterations, 32);
+        else
+            EXPECT_GT(pn_iterations, 32);
+    }
+    uci_mode = 0;
+    input_pending_hook = saved_hook;
 }
 
 TEST_F(ProofSearch, DriverReplacesARefutedMove) {
