@@ -605,9 +605,13 @@ void wait_for_end_of_go() {
 
 // The best move of a go among the n legal moves: a decision that found
 // none of them (a search stopped at once, a game already over) plays the
-// first. With it goes the reply the tables expect, when that is legal.
+// move the tables keep for the position, when it is legal, else the first.
+// With it goes the reply the tables expect, when that is legal.
 void print_best_move(Move best, const Move* legal, int n) {
-    if (!is_choice(best, legal, n)) best = legal[0];
+    if (!is_choice(best, legal, n)) {
+        const Move stored = table_move();
+        best = stored.target != 0 && is_choice(stored, legal, n) ? stored : legal[0];
+    }
     char best_text[MOVE_TEXT_SIZE];
     format_move_uci(best, best_text);
     const Move played[1] = {best};
