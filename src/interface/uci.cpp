@@ -293,14 +293,17 @@ void take_line_during_go(int length, const char* text) {
         stop_requested = quit_requested = true;
         return;
     }
+    if (length >= UCI_LINE_SIZE) {
+        out_uci("info string line too long: ignored\n");
+        return;
+    }
     switch (kind_of(text)) {
         case LINE_ISREADY: out_uci("readyok\n"); break;
         case LINE_STOP: stop_requested = true; break;
         case LINE_PONDERHIT: ponder_hit(); break;
         case LINE_QUIT: stop_requested = quit_requested = true; break;
         case LINE_COMMAND:
-            if (length < UCI_LINE_SIZE) std::memcpy(pending, text, static_cast<size_t>(length) + 1);
-            else pending[0] = '\0';
+            std::memcpy(pending, text, static_cast<size_t>(length) + 1);
             have_pending = true;
             break;
         case LINE_IGNORED: break;
