@@ -214,7 +214,7 @@ run_instance() { # DIR N
     fi
     (
         cd "$dir" || exit 2
-        exec env DISPLAY=":$disp" HOME="$dir/home" timeout -k 10 $(( n * per_game + 60 )) xboard \
+        exec env DISPLAY=":$disp" HOME="$dir/home" timeout -k 10 "${limit:-$(( n * per_game + 60 ))}" xboard \
             -fcp "$fcp" -fd "$d1" -scp "$scp" -sd "$d2" \
             "${uci[@]}" -adapterCommand "$here/uci-adapter -l $dir/guard.log -p $ping \"%fcp\" \"%fd\"" \
             -variant "$variant" -mg "$n" "${tcargs[@]}" \
