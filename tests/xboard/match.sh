@@ -51,7 +51,9 @@
 # Every engine runs behind tests/xboard/engine-guard, so a crash or a lost
 # pong ends the game (blamed on that engine) instead of hanging XBoard.
 # XBoard checks moves and claims (-testClaims), mates and material draws,
-# calls flags and keeps pondering off. OUT/NN/ is one instance (games.pgn,
+# calls flags and keeps pondering off; it does not animate moves, since the
+# animation of a move (about 70 ms) is charged to the clock of the engine
+# that answers it. OUT/NN/ is one instance (games.pgn,
 # debug.log, guard.log, xboard.out, engine1/, engine2/, polyglotN.log for a UCI
 # engine, and uci naming the UCI engines); OUT/games.pgn holds
 # all games, numbered through, and OUT/report.txt the report.
@@ -223,7 +225,7 @@ run_instance() { # DIR N
             -sgf "$dir/games.pgn" -debug -nameOfDebugFile "$dir/debug.log" \
             -xexit -xpopup -saveSettingsOnExit false -soundProgram "" \
             -autoCallFlag true -testClaims true -checkMates true -materialDraws true \
-            -trivialDraws false -xponder -matchPause 1000 \
+            -trivialDraws false -xponder -matchPause 1000 -xanimate \
             "${extra_args[@]}"
     ) > "$dir/xboard.out" 2>&1 &
     tpid=$!
