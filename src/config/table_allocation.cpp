@@ -89,17 +89,13 @@ void allocate_eval_cache() {
     report_eval_cache();
 }
 
-void resize_tables(int megabytes) {
-    const uint64_t bytes = static_cast<uint64_t>(megabytes) << 20;
-    const uint64_t entries = std::max<uint64_t>(1, std::min<uint64_t>(bytes / BYTES_PER_TT_ENTRY, INT32_MAX / 2));
-    const int new_tt = static_cast<int>(entries);
-    const int new_ecache = std::max(1, static_cast<int>(entries * 2 / 3));
-    if (new_tt == tt_size && new_ecache == ecache_size) return;
+bool set_table_sizes(int tt_entries, int ecache_entries, int megabytes) {
+    if (tt_entries == tt_size && ecache_entries == ecache_size) return true;
     const int old_tt = tt_size, old_ecache = ecache_size;
     free_hash_tables();
     free_eval_cache();
-    tt_size = new_tt;
-    ecache_size = new_ecache;
+    tt_size = tt_entries;
+    ecache_size = ecache_entries;
     if (!try_hash_tables() || !try_eval_cache()) {
         free_hash_tables();
         free_eval_cache();
@@ -109,10 +105,19 @@ void resize_tables(int megabytes) {
         // The old sizes were had a moment ago.
         allocate_hash_tables();
         allocate_eval_cache();
-        return;
+        return false;
     }
     report_hash_tables();
     report_eval_cache();
+    return true;
+}
+
+bool resize_tables(int megabytes) {
+    const uint64_t bytes = static_cast<uint64_t>(megabytes) << 20;
+    const uint64_t entries = std::max<uint64_t>(1, std::min<uint64_t>(bytes / BYTES_PER_TT_ENTRY, INT32_MAX / 2));
+    const int new_tt = static_cast<int>(entries);
+    const int new_ecache = std::max(1, static_cast<int>(entries * 2 / 3));
+    return set_table_sizes(new_tt, new_ecache, megabytes);
 }
 
 int table_megabytes() {

@@ -13,8 +13,13 @@ void allocate_eval_cache();
 // Gives the transposition, quiescence and evaluation-cache tables megabytes
 // MB together, in the proportions of the default sizes, empty, with their
 // report lines. When that memory cannot be had, a line says so and the
-// tables keep their sizes.
-void resize_tables(int megabytes);
+// tables keep their sizes: false.
+bool resize_tables(int megabytes);
+// Gives the tables tt_entries and ecache_entries entries (both at least 1),
+// empty, with their report lines; when that memory cannot be had, a line
+// says so (the tables of megabytes MB cannot be had) and the tables keep
+// their sizes: false. Sizes already in force change nothing.
+bool set_table_sizes(int tt_entries, int ecache_entries, int megabytes);
 // The megabytes that the transposition, quiescence and evaluation-cache
 // tables of the sizes in force take together, to the nearest whole one
 // (at least 1).

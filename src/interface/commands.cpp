@@ -365,13 +365,8 @@ Next cmd_new(char*) {
         load_book();
         ecache_clear();
     }
-    told_trade_freely = 1;
-    forced_win_announced = 0;
+    forget_last_game();
     force_mode = 0;
-    must_sit = 0;
-    go_fast = 0;
-    partner_dead = 0;
-    partner_must_sit = 0;
     auto_play = 0;
     fixed_move_time = 0;
     computer_side = BLACK;
@@ -379,9 +374,6 @@ Next cmd_new(char*) {
     game_hashes[0] = 0;
     moves_until_sit = 0;
     book_game_text[0] = '\0';
-    check_mate_threats(1);
-    saved_holding_text[0] = '\0';  // the holdings of the last game say nothing now
-    reset_hand_piece_values();
     return DONE;
 }
 
@@ -738,6 +730,18 @@ void settle_position_under_rules(Variant before) {
     if (variant != before) clear_game_record();
     tt_clear();
     ecache_clear();
+}
+
+void forget_last_game() {
+    told_trade_freely = 1;
+    forced_win_announced = 0;
+    must_sit = 0;
+    go_fast = 0;
+    partner_dead = 0;
+    partner_must_sit = 0;
+    check_mate_threats(1);
+    saved_holding_text[0] = '\0';  // the holdings of the last game say nothing now
+    reset_hand_piece_values();
 }
 
 void set_variant(Variant code, int giveaway) {

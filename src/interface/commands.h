@@ -14,6 +14,10 @@ void dispatch_command(char* line);
 // that is none. A change of style empties the evaluation cache and reads
 // the style's book.
 bool set_style(const char* name);
+// What a new game forgets of the last one: the partner's state and advice,
+// the mate threats told, the proof search's announcement, the bughouse
+// holdings text.
+void forget_last_game();
 // Puts the position under the rules of variant code (giveaway 0 or 1 for
 // suicide's two forms, -1 to keep the flag): its piece values and book, the
 // position seen with the new rules (settle_position_under_rules).

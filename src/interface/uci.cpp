@@ -34,6 +34,7 @@
 #include "interface/main_loop.h"
 #include "partner/partner.h"
 #include "proof/proof_search.h"
+#include "search/root_search.h"
 #include "search/search.h"
 #include "search/thinking.h"
 #include "search/tt.h"
@@ -62,12 +63,20 @@ bool quit_requested = false;   // "quit" or the end of input
 bool waiting_for_hit = false;  // "go ponder" until "ponderhit"
 bool infinite = false;         // "go infinite": the best move waits for "stop"
 bool clock_frozen = false;     // pondering: the clock of the move starts at ponderhit
-uint32_t node_limit = 0;       // "go nodes", 0 for none
+uint64_t node_limit = 0;       // "go nodes", 0 for none
+// A decision that restarts after a refuted move (suicide, losers) counts
+// its nodes from 0 again; the go's count goes on over its passes.
+uint64_t nodes_before = 0;  // of the passes before the one in progress
+uint32_t nodes_seen = 0;    // the last count seen of the pass in progress
 int64_t go_start_ms = 0;
 void (*style_time_test)() = nullptr;  // the time test that the UCI one wraps
 
-// The options.
+// The options: the defaults are the settings at the handshake (the
+// configured table sizes, the variant and style the engine started with).
 int hash_default_mb = 1;
+int default_tt_size = 1, default_ecache_size = 1;
+const char* default_variant = "chess";
+int default_style = STYLE_CLASSIC;
 int ponder_option = 0;
 
 struct VariantName {
@@ -102,8 +111,8 @@ bool next_word(const char*& p, char* word) {
 
 bool is_word(const char* word, const char* expected) { return std::strcmp(word, expected) == 0; }
 
-// A number of a go parameter; values beyond the 64-bit range or without
-// digits count as 0.
+// A number of a go parameter: 0 without digits, values beyond the 64-bit
+// range kept at its ends.
 int64_t number_of(const char* word) {
     char* end = nullptr;
     const long long v = std::strtoll(word, &end, 10);
@@ -131,6 +140,14 @@ bool is_choice(const Move& m, const Move* legal, int n) {
 }
 
 // ---- the info line ----
+
+// The nodes of the go so far; the counter is read at least every 8192
+// nodes, so a restarted pass loses at most that many of the one before.
+uint64_t go_nodes() {
+    if (nodes < nodes_seen) nodes_before += nodes_seen;
+    nodes_seen = nodes;
+    return nodes_before + nodes;
+}
 
 // Permille of the first thousand entries of the decision's table that hold
 // a position.
@@ -199,16 +216,27 @@ void score_text(int score, char* text, size_t size) {
         std::snprintf(text, size, "cp %d", score);
 }
 
-void print_info(int score) {
-    char pv[MAX_PLY * 7 + 8];
-    principal_variation(pv, sizeof pv);
+// The first move of the last info line's variation (NO_MOVE before one).
+Move last_info_move = NO_MOVE;
+
+// One info line: the iteration's depth, the score, the go's nodes and time,
+// and the variation pv (empty for none).
+void print_info_line(int score, const char* pv) {
     char score_part[32];
     score_text(score, score_part, sizeof score_part);
     const int64_t ms = std::max<int64_t>(0, wall_clock_ms() - go_start_ms);
-    const int64_t nps = static_cast<int64_t>(nodes) * 1000 / std::max<int64_t>(1, ms);
-    out_uci("info depth %d seldepth %d score %s nodes %lu nps %lld time %lld hashfull %d%s%s\n", iteration_depth,
-            std::max(iteration_depth, selective_depth - 1), score_part, static_cast<unsigned long>(nodes),
+    const uint64_t searched = go_nodes();
+    const int64_t nps = static_cast<int64_t>(searched * 1000 / static_cast<uint64_t>(std::max<int64_t>(1, ms)));
+    out_uci("info depth %d seldepth %d score %s nodes %llu nps %lld time %lld hashfull %d%s%s\n", iteration_depth,
+            std::max(iteration_depth, selective_depth - 1), score_part, static_cast<unsigned long long>(searched),
             static_cast<long long>(nps), static_cast<long long>(ms), hash_permille(), pv[0] ? " pv" : "", pv);
+}
+
+void print_info(int score) {
+    char pv[MAX_PLY * 7 + 8];
+    principal_variation(pv, sizeof pv);
+    last_info_move = pv_length[1] > 1 ? pv_table[1][1] : NO_MOVE;
+    print_info_line(score, pv);
 }
 
 // ---- lines during a search ----
@@ -293,7 +321,8 @@ int poll_during_go() {
 // does.
 void time_test_during_go() {
     if (clock_frozen) search_start = read_clock();
-    if (node_limit && nodes >= node_limit && iteration_depth > 1) {
+    const uint64_t searched = go_nodes();
+    if (node_limit && searched >= node_limit && iteration_depth > 1) {
         stop_search = 1;
         return;
     }
@@ -312,9 +341,9 @@ void answer_uci() {
     out_uci("option name Learning type check default true\n");
     out_uci("option name UCI_Variant type combo default %s var chess var crazyhouse var bughouse var suicide var "
             "giveaway var losers\n",
-            variant_name());
+            default_variant);
     out_uci("option name Style type combo default %s var classic var strong\n",
-            play_style == STYLE_STRONG ? "strong" : "classic");
+            default_style == STYLE_STRONG ? "strong" : "classic");
     out_uci("uciok\n");
 }
 
@@ -327,6 +356,14 @@ int check_value(const char* value) {
     if (strcasecmp(value, "true") == 0) return 1;
     if (strcasecmp(value, "false") == 0) return 0;
     return -1;
+}
+
+// The setting of a check option by its name, or null.
+int* check_option(const char* name) {
+    if (strcasecmp(name, "Ponder") == 0) return &ponder_option;
+    if (strcasecmp(name, "OwnBook") == 0) return &book_enabled;
+    if (strcasecmp(name, "Learning") == 0) return &learning_enabled;
+    return nullptr;
 }
 
 // "setoption name NAME [value VALUE]": names are matched without regard to
@@ -348,29 +385,32 @@ void cmd_setoption(const char* arguments) {
     }
     const char* n = name[0] ? name + 1 : name;  // past the blank that append_text puts first
     const char* v = value[0] ? value + 1 : value;
-    if (strcasecmp(n, "Hash") == 0) {
+    if (!n[0]) {
+        out_uci("info string setoption name NAME [value VALUE]\n");
+    } else if (strcasecmp(n, "Hash") == 0) {
         char* end = nullptr;
         const long megabytes = std::strtol(v, &end, 10);
         if (end == v || megabytes < 1 || megabytes > 65536) {
             out_uci("info string Hash must be 1 to 65536 (MB)\n");
             return;
         }
-        // The default is what the configured sizes take; asking for it keeps them.
-        if (megabytes == hash_default_mb && table_megabytes() == hash_default_mb) return;
-        resize_tables(static_cast<int>(megabytes));
-        if (table_megabytes() != megabytes)
+        // The default is what the configured sizes take: asking for it gives them back.
+        const bool done = megabytes == hash_default_mb
+                              ? set_table_sizes(default_tt_size, default_ecache_size, hash_default_mb)
+                              : resize_tables(static_cast<int>(megabytes));
+        if (!done)
             out_uci("info string not enough memory for %ld MB: the tables keep %d MB\n", megabytes,
                     table_megabytes());
     } else if (strcasecmp(n, "Clear Hash") == 0) {
         tt_clear();
         qhash_clear();
         ecache_clear();
-    } else if (strcasecmp(n, "Ponder") == 0 && check_value(v) >= 0) {
-        ponder_option = check_value(v);
-    } else if (strcasecmp(n, "OwnBook") == 0 && check_value(v) >= 0) {
-        book_enabled = check_value(v);
-    } else if (strcasecmp(n, "Learning") == 0 && check_value(v) >= 0) {
-        learning_enabled = check_value(v);
+    } else if (int* flag = check_option(n)) {
+        const int on = check_value(v);
+        if (on < 0)
+            out_uci("info string %s must be true or false\n", n);
+        else
+            *flag = on;
     } else if (strcasecmp(n, "UCI_Variant") == 0) {
         for (const VariantName& known : VARIANT_NAMES)
             if (strcasecmp(v, known.name) == 0) {
@@ -399,14 +439,7 @@ void cmd_ucinewgame() {
     tt_clear();
     qhash_clear();
     ecache_clear();
-    told_trade_freely = 1;
-    forced_win_announced = 0;
-    must_sit = 0;
-    go_fast = 0;
-    partner_dead = 0;
-    partner_must_sit = 0;
-    saved_holding_text[0] = '\0';
-    reset_hand_piece_values();
+    forget_last_game();
 }
 
 // Interfaces that write a crazyhouse hand as a ninth rank ("...R/Qn w")
@@ -457,7 +490,8 @@ void cmd_position(const char* arguments) {
     }
     book_game_text[0] = '\0';
     game_result = RESULT_NONE;
-    if (!next_word(p, word) || !is_word(word, "moves")) return;
+    // Words before "moves" that mean nothing are skipped.
+    while (next_word(p, word) && !is_word(word, "moves")) continue;
     while (next_word(p, word)) {
         // The game record keeps the last moves only: repetitions of older
         // positions are not seen, but the position is the interface's.
@@ -469,8 +503,11 @@ void cmd_position(const char* arguments) {
     }
 }
 
+// A clock that go did not give.
+constexpr int64_t NO_CLOCK = INT64_MIN;
+
 struct GoLimits {
-    int64_t wtime = -1, btime = -1, winc = 0, binc = 0, movestogo = 0, depth = 0, nodes = 0, movetime = 0;
+    int64_t wtime = NO_CLOCK, btime = NO_CLOCK, winc = 0, binc = 0, movestogo = 0, depth = 0, nodes = 0, movetime = 0;
     bool infinite = false, ponder = false;
 };
 
@@ -496,10 +533,11 @@ GoLimits parse_go(const char* arguments) {
             continue;
         }
         if (is_word(word, "mate")) {
-            // A mate in n moves lies within 2n plies.
+            // A mate in n moves lies within 2n plies; the search sees the
+            // mate itself one ply deeper.
             const char* q = p;
             if (next_word(q, value)) {
-                g.depth = std::clamp<int64_t>(2 * number_of(value), 1, MAX_SEARCH_DEPTH);
+                g.depth = std::clamp<int64_t>(2 * number_of(value) + 1, 1, MAX_SEARCH_DEPTH);
                 p = q;
             }
             continue;
@@ -536,9 +574,10 @@ void set_clock(const GoLimits& g) {
         fixed_move_time = UNLIMITED_CS;
     } else if (g.movetime > 0) {
         fixed_move_time = std::max(1, to_cs(g.movetime));
-    } else if (own >= 0) {
+    } else if (own != NO_CLOCK) {
+        // A clock below zero (a flag that fell) has nothing left to spend.
         time_left = to_cs(own);
-        opp_time_left = other >= 0 ? to_cs(other) : time_left;
+        opp_time_left = other != NO_CLOCK ? to_cs(other) : time_left;
         tc_increment = static_cast<int>(std::clamp<int64_t>(increment / 1000, 0, 1000000));
         tc_minutes = time_left / 6000;
         tc_seconds = time_left % 6000 / 100;
@@ -562,6 +601,36 @@ void wait_for_end_of_go() {
     }
 }
 
+// The best move of a go among the n legal moves: a decision that found
+// none of them (a search stopped at once, a game already over) plays the
+// first. With it goes the reply the tables expect, when that is legal.
+void print_best_move(Move best, const Move* legal, int n) {
+    if (!is_choice(best, legal, n)) best = legal[0];
+    char best_text[MOVE_TEXT_SIZE];
+    format_move_uci(best, best_text);
+    const Move played[1] = {best};
+    make_move(played, 0);
+    const Move reply = table_move();
+    Move replies[MAX_MOVES];
+    const int m = legal_choices(replies);
+    char reply_text[MOVE_TEXT_SIZE] = "";
+    if (reply.target != 0 && is_choice(reply, replies, m)) format_move_uci(reply, reply_text);
+    unmake_move(played, 0);
+    // A search stopped in an iteration that found another move last says
+    // so in its last info line: one more names the move played, with the
+    // score and depth of the iteration it comes from.
+    if (last_info_move.target != 0 && !same_move(last_info_move, best)) {
+        char pv[2 * MOVE_TEXT_SIZE + 2];
+        std::snprintf(pv, sizeof pv, " %s%s%s", best_text, reply_text[0] ? " " : "", reply_text);
+        iteration_depth = std::max(1, completed_depth);
+        print_info_line(root_score, pv);
+    }
+    if (reply_text[0])
+        out_uci("bestmove %s ponder %s\n", best_text, reply_text);
+    else
+        out_uci("bestmove %s\n", best_text);
+}
+
 void cmd_go(const char* arguments) {
     const GoLimits g = parse_go(arguments);
     game_result = RESULT_NONE;
@@ -577,7 +646,9 @@ void cmd_go(const char* arguments) {
     if (n > 0) {
         const int depth_before = max_depth;
         if (g.depth > 0) max_depth = static_cast<int>(std::min<int64_t>(g.depth, MAX_SEARCH_DEPTH));
-        node_limit = static_cast<uint32_t>(std::clamp<int64_t>(g.nodes, 0, UINT32_MAX));
+        node_limit = static_cast<uint64_t>(std::max<int64_t>(g.nodes, 0));
+        nodes_before = nodes_seen = 0;
+        last_info_move = NO_MOVE;
         set_clock(g);
         if (g.infinite) analyzing = 1;  // analysis: no book, every iteration searched
         clock_frozen = g.ponder;
@@ -595,29 +666,11 @@ void cmd_go(const char* arguments) {
         moves_to_go = 0;
     }
     wait_for_end_of_go();
-    if (quit_requested) shutdown_engine();
-    if (n == 0) {
+    // Every go has its best move, also when "quit" ended it.
+    if (n == 0)
         out_uci("bestmove 0000\n");
-        return;
-    }
-    // The move must be one of the position's: a decision that found none (a
-    // search stopped at once, a game already over) plays the first legal one.
-    if (!is_choice(best, legal, n)) best = legal[0];
-    char best_text[MOVE_TEXT_SIZE];
-    format_move_uci(best, best_text);
-    // The reply the tables expect, when it is legal.
-    const Move played[1] = {best};
-    make_move(played, 0);
-    const Move reply = table_move();
-    Move replies[MAX_MOVES];
-    const int m = legal_choices(replies);
-    char reply_text[MOVE_TEXT_SIZE] = "";
-    if (reply.target != 0 && is_choice(reply, replies, m)) format_move_uci(reply, reply_text);
-    unmake_move(played, 0);
-    if (reply_text[0])
-        out_uci("bestmove %s ponder %s\n", best_text, reply_text);
     else
-        out_uci("bestmove %s\n", best_text);
+        print_best_move(best, legal, n);
 }
 
 void carry_out(const char* text) {
@@ -636,7 +689,7 @@ void carry_out(const char* text) {
     } else if (is_word(c.word, "go")) {
         cmd_go(c.arguments);
     } else if (is_word(c.word, "quit")) {
-        shutdown_engine();
+        quit_requested = true;
     }
     // "stop" and "ponderhit" outside a search, "debug" and "register" change nothing.
 }
@@ -650,7 +703,7 @@ bool is_uci_command(const char* text) {
     return !next_word(p, word);
 }
 
-[[noreturn]] void run_uci() {
+void uci_session() {
     uci_mode = 1;
     console_texts_muted = 1;
     xboard_mode = 0;
@@ -659,18 +712,25 @@ bool is_uci_command(const char* text) {
     edit_mode = 0;
     auto_play = 0;
     hash_default_mb = table_megabytes();
+    default_tt_size = tt_size;
+    default_ecache_size = ecache_size;
+    default_variant = variant_name();
+    default_style = play_style;
     input_pending_hook = poll_during_go;
     thinking_hook = print_info;
     style_time_test = time_test_hook;
     time_test_hook = time_test_during_go;
+    quit_requested = false;
+    have_pending = false;
     answer_uci();
-    for (;;) {
+    // "quit" (also one that ends a search) and the end of input end the session.
+    while (!quit_requested) {
         if (have_pending) {
             std::memcpy(line, pending, sizeof line);
             have_pending = false;
         } else {
             const int length = read_line_into(line, sizeof line);
-            if (length < 0) shutdown_engine();
+            if (length < 0) break;
             if (length >= UCI_LINE_SIZE) {
                 out_uci("info string line too long: ignored\n");
                 continue;
@@ -678,6 +738,14 @@ bool is_uci_command(const char* text) {
         }
         carry_out(line);
     }
+    time_test_hook = style_time_test;
+    input_pending_hook = nullptr;
+    thinking_hook = nullptr;
+}
+
+[[noreturn]] void run_uci() {
+    uci_session();
+    shutdown_engine();
 }
 
 }  // namespace tarvo

@@ -293,6 +293,21 @@ TEST_F(Learning, LoadingFillsTheSecondTable) {
     EXPECT_EQ(l.flags, TT_SIDE_BIT | BOUND_UPPER << 2);
 }
 
+// UCI's Learning option off: the learn files are neither written nor read.
+TEST_F(Learning, TurnedOffNothingIsWrittenOrLoaded) {
+    open_files();
+    learn(44, 5, 6);
+    const uint32_t key = hash;
+    learning_enabled = 0;
+    learn(12, 3, 7);
+    EXPECT_EQ(fs::file_size("standard.lrn"), 28u);
+    load_learned();
+    EXPECT_NE(tt_table2[key % tt_size].hash, key);
+    learning_enabled = 1;
+    load_learned();
+    EXPECT_EQ(tt_table2[key % tt_size].hash, key);
+}
+
 TEST_F(Learning, RecordsTheSearchCannotUseAreSkipped) {
     other_files_ready();
     struct Rec {

@@ -31,12 +31,12 @@ class TimeState : public ::testing::Test {
     }
 
   private:
-    static constexpr int VARIABLES = 17;
+    static constexpr int VARIABLES = 19;
     int* const variables_[VARIABLES] = {&tc_moves,      &tc_minutes,    &tc_seconds,      &tc_increment,
                                         &time_left,     &opp_time_left, &fixed_move_time, &time_bank,
                                         &move_time,     &time_extended, &stop_search,     &go_fast,
                                         &xboard_mode,   &iteration_depth, &root_fail_low, &pondering,
-                                        &game_ply};
+                                        &game_ply,      &uci_mode,      &moves_to_go};
     int saved_[VARIABLES]{};
     TimeStamp saved_start_{};
     Variant saved_variant_{};
@@ -165,6 +165,30 @@ TEST_F(AllotTime, EveryKindOfControl) {
         EXPECT_EQ(allot_time(), c.expected) << label;
         EXPECT_EQ(time_bank, c.bank_after) << label;
     }
+}
+
+// UCI reports both clocks as xboard does, and may say how many moves the
+// period still has (movestogo) instead of leaving them to be counted.
+TEST_F(AllotTime, UnderUciTheClocksCompareAndMovesToGoCount) {
+    variant = VARIANT_NORMAL;
+    xboard_mode = 0;
+    uci_mode = 1;
+    tc_moves = 0;
+    tc_minutes = 2;
+    tc_seconds = tc_increment = time_bank = 0;
+    time_left = 10000;
+    opp_time_left = 13000;
+    EXPECT_EQ(allot_time(), 250);  // behind by more than a fifth: d 40, as under xboard
+    // 30 s left of a 40-move period of 5 minutes: counted from the start, 40
+    // moves are due and a move gets half of three even shares (72.5 x 3 / 2);
+    // with only 2 moves to go the base time's 650 fits.
+    tc_moves = 40;
+    tc_minutes = 5;
+    time_left = opp_time_left = 3000;
+    game_ply = 0;
+    EXPECT_EQ(allot_time(), 108);
+    moves_to_go = 2;
+    EXPECT_EQ(allot_time(), 650);
 }
 
 // The searches call check_time with the allotment used up unless said

@@ -49,11 +49,12 @@ class StrongClock : public ::testing::Test {
     }
 
   private:
-    static constexpr int VARIABLES = 15;
+    static constexpr int VARIABLES = 17;
     int* const variables_[VARIABLES] = {&tc_moves,      &tc_minutes,       &tc_seconds,       &tc_increment,
                                         &time_left,     &opp_time_left,    &fixed_move_time,  &time_bank,
                                         &move_time,     &time_extended,    &xboard_mode,      &game_ply,
-                                        &go_fast,       &strong_target_cs, &strong_gain_cs};
+                                        &go_fast,       &strong_target_cs, &strong_gain_cs,   &uci_mode,
+                                        &moves_to_go};
     int saved_[VARIABLES]{};
     Variant saved_variant_{};
 };
@@ -126,6 +127,22 @@ TEST_F(StrongClock, AllotmentUnderEveryControl) {
 // checks their move after them: together they plan about one target (a
 // fixed time is spent whole), the iterations keep a good share under every
 // control, and an overrunning proof search still leaves them theirs.
+// UCI's movestogo says how many moves the period has left: with 2 of them
+// a move may take far more than with the 40 counted from the game's start.
+TEST_F(StrongClock, MovesToGoCountsInsteadOfTheGamesMoves) {
+    variant = VARIANT_NORMAL;
+    level(40, 5, 0, 0);
+    time_left = opp_time_left = 3000;
+    const int counted = strong_allot_time();
+    const int counted_target = strong_target_cs;
+    moves_to_go = 2;
+    const int told = strong_allot_time();
+    EXPECT_GT(told, 5 * counted);
+    EXPECT_GT(strong_target_cs, 5 * counted_target);
+    // The last move still keeps half of its share.
+    EXPECT_LE(told, 3000 - strong_target_cs / 2);
+}
+
 TEST_F(StrongClock, ProofSearchLeavesTheIterationsTheirShare) {
     struct Case {
         const char* what;
