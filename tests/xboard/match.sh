@@ -6,9 +6,10 @@
 #
 # usage: match.sh [options] 'ENGINE1 CMD' 'ENGINE2 CMD' VARIANT GAMES TC [INC]
 #
-#   ENGINE CMD  an xboard-protocol engine command; XBoard splits it at spaces,
-#               without a shell. A program path with a slash is taken from
-#               the current folder, a bare name from PATH (/usr/games added).
+#   ENGINE CMD  an xboard-protocol engine command (or a UCI one, see --uci1);
+#               XBoard splits it at spaces, without a shell. A program path
+#               with a slash is taken from the current folder, a bare name
+#               from PATH (/usr/games added).
 #   VARIANT     normal, crazyhouse, suicide, giveaway or losers
 #   GAMES       games in all; colours alternate, engine 1 is white in the
 #               first game of every pair
@@ -26,9 +27,14 @@
 #                      its opening books and its learn files start empty
 #   --tables DIR       suicide endgame tables (a folder that buildegtb wrote),
 #                      linked as stb/ into every such fresh folder
+#   --uci1, --uci2     that engine speaks UCI: XBoard runs it through its
+#                      adapter, Debian's polyglot (-firstIsUCI), behind the
+#                      engine guard (tests/xboard/uci-adapter); polyglot's
+#                      log of both sides goes to OUT/NN/polyglotN.log
 #   --options1 'A=B,C=D', --options2 '...'
 #                      engine options set through the protocol (XBoard's
-#                      -firstOptions/-secondOptions), e.g. 'Style=strong'
+#                      -firstOptions/-secondOptions), e.g. 'Style=strong';
+#                      for a UCI engine polyglot turns them into setoption
 #   --odds1 N, --odds2 N
 #                      time odds: that engine gets 1/N of the time (XBoard's
 #                      -firstTimeOdds/-secondTimeOdds)
@@ -40,12 +46,16 @@
 #
 #   match.sh -j 3 build/tarvo tests/xboard/fairymax-safe normal 6 0:10 0.1
 #   match.sh -j 3 --options2 Style=strong build/tarvo build/tarvo normal 40 0:10 0.1
+#   match.sh --uci1 --options1 Style=strong build/tarvo phalanx normal 20 1 0
 #
 # Every engine runs behind tests/xboard/engine-guard, so a crash or a lost
 # pong ends the game (blamed on that engine) instead of hanging XBoard.
 # XBoard checks moves and claims (-testClaims), mates and material draws,
-# calls flags and keeps pondering off. OUT/NN/ is one instance (games.pgn,
-# debug.log, guard.log, xboard.out, engine1/, engine2/); OUT/games.pgn holds
+# calls flags and keeps pondering off; it does not animate moves, since the
+# animation of a move (about 70 ms) is charged to the clock of the engine
+# that answers it. OUT/NN/ is one instance (games.pgn,
+# debug.log, guard.log, xboard.out, engine1/, engine2/, polyglotN.log for a UCI
+# engine, and uci naming the UCI engines); OUT/games.pgn holds
 # all games, numbered through, and OUT/report.txt the report.
 #
 # Exit status: 0 all games played, none abnormal; 1 abnormal endings or
@@ -55,14 +65,17 @@ set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 books=$(cd "$here/../../books" && pwd)
 
-usage() { sed -n '7,52p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '7,58p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 die() { echo "match: $*" >&2; exit 2; }
 
 jobs_n=1 out="" dir1="" dir2="" tables="" opts1="" opts2="" odds1=1 odds2=1 mps=40 limit="" ping=30 extra=""
+uci1=false uci2=false
 args=()
 while [ $# -gt 0 ]; do
     case $1 in
         -h | --help) usage ;;
+        --uci1) uci1=true; shift ;;
+        --uci2) uci2=true; shift ;;
         -j | --jobs | -o | --out | -1 | --dir1 | -2 | --dir2 | --options1 | --options2 | \
         --odds1 | --odds2 | --mps | --timeout | --ping | --xboard | --tables)
             [ $# -ge 2 ] || die "$1 needs a value"
@@ -107,6 +120,9 @@ export PATH=$PATH:/usr/games
 for t in xboard Xvfb timeout python3; do
     command -v $t >/dev/null || die "$t is not installed (Debian: xboard xvfb xauth python3)"
 done
+if $uci1 || $uci2; then
+    command -v polyglot >/dev/null || die "polyglot, XBoard's UCI adapter, is not installed (Debian: polyglot)"
+fi
 
 # A relative program path becomes absolute, since XBoard starts each engine
 # in its own folder; XBoard pops up a dialog and waits for ever when it cannot
@@ -154,20 +170,35 @@ read -r -a extra_args <<< "$extra"
 
 # One XBoard instance in DIR playing N games, under its own X server.
 run_instance() { # DIR N
-    local dir=$1 n=$2 d1=$dir1 d2=$dir2 fcp scp prog i e xvfb tpid disp rc
+    local dir=$1 n=$2 d1=$dir1 d2=$dir2 fcp scp prog i e xvfb tpid disp rc uci=()
     rm -rf "$dir"
     mkdir -p "$dir/home"
     echo "$n" > "$dir/asked"
     if [ -z "$d1" ]; then d1=$dir/engine1; mkdir -p "$d1"; cp "$books"/*.opn "$d1"; [ -z "$tables" ] || ln -s "$tables" "$d1/stb"; fi
     if [ -z "$d2" ]; then d2=$dir/engine2; mkdir -p "$d2"; cp "$books"/*.opn "$d2"; [ -z "$tables" ] || ln -s "$tables" "$d2/stb"; fi
+    # The adapter is told which engine it serves by the folder's name, so a
+    # UCI engine's shared folder is reached through OUT/NN/engineN.
+    if $uci1; then
+        [ "$d1" = "$dir/engine1" ] || { ln -s "$d1" "$dir/engine1"; d1=$dir/engine1; }
+        uci+=(-firstIsUCI true)
+    fi
+    if $uci2; then
+        [ "$d2" = "$dir/engine2" ] || { ln -s "$d2" "$dir/engine2"; d2=$dir/engine2; }
+        uci+=(-secondIsUCI true)
+    fi
+    echo $($uci1 && echo 1) $($uci2 && echo 2) > "$dir/uci"
     # XBoard names an engine that sends no myname after its program; a link
-    # to the guard named like the engine keeps that name.
+    # to the guard named like the engine keeps that name. A UCI engine's
+    # command goes to XBoard as it is: XBoard builds polyglot's command line
+    # from it (-adapterCommand), and the guard sits in front of polyglot.
     for i in 1 2; do
         [ $i = 1 ] && e=$e1 || e=$e2
-        prog=${e%% *}
-        mkdir -p "$dir/.guard$i"
-        ln -sfn "$here/engine-guard" "$dir/.guard$i/${prog##*/}"
-        e="$dir/.guard$i/${prog##*/} -l $dir/guard.log -n engine$i -p $ping $e"
+        if { [ $i = 1 ] && ! $uci1; } || { [ $i = 2 ] && ! $uci2; }; then
+            prog=${e%% *}
+            mkdir -p "$dir/.guard$i"
+            ln -sfn "$here/engine-guard" "$dir/.guard$i/${prog##*/}"
+            e="$dir/.guard$i/${prog##*/} -l $dir/guard.log -n engine$i -p $ping $e"
+        fi
         [ $i = 1 ] && fcp=$e || scp=$e
     done
     # -displayfd lets the server pick a free display, so instances never race.
@@ -185,15 +216,16 @@ run_instance() { # DIR N
     fi
     (
         cd "$dir" || exit 2
-        exec env DISPLAY=":$disp" HOME="$dir/home" timeout -k 10 $(( n * per_game + 60 )) xboard \
+        exec env DISPLAY=":$disp" HOME="$dir/home" timeout -k 10 "${limit:-$(( n * per_game + 60 ))}" xboard \
             -fcp "$fcp" -fd "$d1" -scp "$scp" -sd "$d2" \
+            "${uci[@]}" -adapterCommand "$here/uci-adapter -l $dir/guard.log -p $ping \"%fcp\" \"%fd\"" \
             -variant "$variant" -mg "$n" "${tcargs[@]}" \
             -firstTimeOdds "$odds1" -secondTimeOdds "$odds2" \
             -firstOptions "$opts1" -secondOptions "$opts2" \
             -sgf "$dir/games.pgn" -debug -nameOfDebugFile "$dir/debug.log" \
             -xexit -xpopup -saveSettingsOnExit false -soundProgram "" \
             -autoCallFlag true -testClaims true -checkMates true -materialDraws true \
-            -trivialDraws false -xponder -matchPause 1000 \
+            -trivialDraws false -xponder -matchPause 1000 -xanimate \
             "${extra_args[@]}"
     ) > "$dir/xboard.out" 2>&1 &
     tpid=$!

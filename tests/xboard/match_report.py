@@ -7,7 +7,8 @@ usage: match_report.py OUTDIR
 OUTDIR/NN/ is one XBoard instance: `asked` (games it was to play), `status`
 (XBoard's exit status, 124 when the time bound stopped it), games.pgn,
 debug.log, guard.log (the engine guards' crash and hang reports) and
-xboard.out. In every instance engine 1 is XBoard's first engine, white in
+xboard.out, and `uci` naming the engines (1, 2) that speak UCI through
+polyglot. In every instance engine 1 is XBoard's first engine, white in
 the odd rounds and black in the even ones.
 
 The games are read from the PGN files. XBoard saves no game that ended
@@ -23,8 +24,11 @@ loss on time, a crash or hang, an unfinished or missing game, and XBoard
 stopped by its time bound or complaining. A checkmated side's claim of the
 win in losers, which XBoard takes for a false claim and scores for the
 mating side, is no engine fault: it is listed apart, as an interface
-disagreement (the game keeps XBoard's result). The merged games go to
-OUTDIR/games.pgn, numbered through all instances.
+disagreement (the game keeps XBoard's result). A UCI engine claims and
+resigns nothing: polyglot speaks for it, so a false claim (of a win, a
+draw or an illegal move) or a resignation on its side is blamed on polyglot, and the resignation counts as abnormal
+too. The merged games go to OUTDIR/games.pgn, numbered through all
+instances.
 
 Exit status 0 when every game was played and none ended abnormally, 1
 otherwise, 2 on a usage error.
@@ -59,6 +63,7 @@ NEW_GAME = re.compile(r"^New game \((\d+)\): .*\((w|b)\)\s*$")
 FIRST_RESULT = re.compile(r"^\d+ >first : result (1-0|0-1|1/2-1/2|\*)(?:\s*\{(.*)\})?\s*$")
 ILLEGAL_NOTICE = re.compile(r'^xboard: Illegal move ".*" from (first|second) machine')
 GUARD_EVENT = re.compile(r"^\S+ engine([12]) (CRASH|HANG) (.*)$")
+RESIGNS = re.compile(r"^(White|Black) resigns\b")
 
 # The 95 % quantile of the normal distribution, two-sided.
 Z95 = 1.959964
@@ -190,6 +195,20 @@ def blame(kind, result, comment, e1_white):
     return "engine 1" if (result == "0-1") == e1_white else "engine 2"
 
 
+def adapter_blame(kind, who, comment, uci):
+    """(kind, who) with polyglot taking the blame for what it says on behalf
+    of a UCI engine (uci: the set of such engines, 1 and 2): a false claim,
+    or a resignation, which is then abnormal. kind None for a normal
+    ending."""
+    if who not in ("engine 1", "engine 2") or int(who[-1]) not in uci:
+        return kind, who
+    if kind in ("false claim", "false illegal-move claim"):
+        return kind, "polyglot for " + who
+    if kind is None and RESIGNS.match(comment):
+        return "resignation", "polyglot for " + who
+    return kind, who
+
+
 def e1_outcome(result, e1_white):
     """'W', 'D' or 'L' for engine 1, None for an unfinished game."""
     if result == "1/2-1/2":
@@ -221,6 +240,7 @@ class Match:
         self.unsaved = 0                        # games recovered from debug logs
         self.endings = collections.Counter()    # how the finished games ended
         self.disagreements = []                 # (where, text): losers checkmates
+        self.uci = False                        # a UCI engine played somewhere
 
 
 def collect(outdir):
@@ -232,6 +252,8 @@ def collect(outdir):
         idir = os.path.join(outdir, inst)
         asked = int(slurp(os.path.join(idir, "asked")).strip() or 0)
         match.asked += asked
+        uci = {int(w) for w in slurp(os.path.join(idir, "uci")).split() if w in ("1", "2")}
+        match.uci = match.uci or bool(uci)
         debug = read_debug(slurp(os.path.join(idir, "debug.log")))
         logged = {g.number: g for g in debug_games.read_debug(os.path.join(idir, "debug.log"), inst)[0]}
         pgn = {}
@@ -271,8 +293,8 @@ def collect(outdir):
                     losers_mate(pgn[rnd][0].get("Variant", "normal"), comment, logged.get(rnd)):
                 match.disagreements.append((where, "%s {%s}" % (result, comment)))
                 kind = None
+            kind, who = adapter_blame(kind, blame(kind, result, comment, e1_white), comment, uci)
             if kind:
-                who = blame(kind, result, comment, e1_white)
                 if kind == "crash" or kind == "hang":
                     crash_games[who] += 1
                 match.abnormal.append((where, kind, who, "%s {%s}%s" % (result, comment, source)))
@@ -322,8 +344,10 @@ def report(match, out=None):
     if match.endings:
         out.write("endings: %s\n" % ", ".join("%s %d" % kv for kv in match.endings.most_common()))
     blamed = collections.Counter(who for _, _, who, _ in match.abnormal)
-    out.write("abnormal endings: %d (engine 1: %d, engine 2: %d, unknown: %d)\n" % (
-        len(match.abnormal), blamed["engine 1"], blamed["engine 2"], blamed["unknown"]))
+    adapter = sum(n for who, n in blamed.items() if who.startswith("polyglot"))
+    out.write("abnormal endings: %d (engine 1: %d, engine 2: %d, %sunknown: %d)\n" % (
+        len(match.abnormal), blamed["engine 1"], blamed["engine 2"],
+        "polyglot: %d, " % adapter if match.uci else "", blamed["unknown"]))
     for where, kind, who, text in match.abnormal:
         out.write("  %s: %s, %s%s\n" % (where, kind, "no engine blamed" if who == "unknown" else
                                        "blamed on " + who, ": " + text if text else ""))

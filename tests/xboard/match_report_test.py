@@ -2,7 +2,8 @@
 """Checks match_report.py: the Elo estimate and its interval for known
 results, the endings it takes for abnormal and for normal, and the reading
 of instance folders written the way XBoard 4.9.1 writes them (a game only
-in the debug log, a crash between games, a time bound, the merged PGN)."""
+in the debug log, a crash between games, a time bound, the merged PGN, what
+polyglot says for a UCI engine)."""
 import io
 import math
 import os
@@ -92,11 +93,11 @@ def pgn_game(rnd, white, black, result, comment, moves="1. e4 e5 2. Nf3 Nc6", va
 
 
 def instance(root, name, asked, games, debug="", guard="", status=0,
-             xboard_out="xboard: Match A vs. B: final score 0-0-0\n"):
+             xboard_out="xboard: Match A vs. B: final score 0-0-0\n", uci=""):
     d = os.path.join(root, name)
     os.makedirs(d)
     files = {"asked": "%d\n" % asked, "status": "%d\n" % status, "games.pgn": "".join(games),
-             "debug.log": debug, "guard.log": guard, "xboard.out": xboard_out}
+             "debug.log": debug, "guard.log": guard, "xboard.out": xboard_out, "uci": uci}
     for fname, text in files.items():
         with open(os.path.join(d, fname), "w") as f:
             f.write(text)
@@ -176,6 +177,27 @@ class Folders(unittest.TestCase):
         # the saved games, renumbered through the instances
         self.assertEqual([ln for ln in merged.splitlines() if ln.startswith("[Round")],
                          ['[Round "%d"]' % r for r in (1, 2, 3, 4, 5, 7, 8)])
+
+    def test_polyglot_is_blamed_for_what_it_says_for_a_uci_engine(self):
+        # engine 1 speaks UCI: a false claim and a resignation on its side
+        # come from polyglot; a loss on time is still the engine's, and the
+        # xboard engine's resignation stays a normal ending
+        def build(root):
+            instance(root, "01", 4, [
+                pgn_game(1, "A", "B", "0-1", "False draw claim: 'Draw by repetition'"),
+                pgn_game(2, "B", "A", "1-0", "Black resigns"),
+                pgn_game(3, "A", "B", "1-0", "Black resigns"),
+                pgn_game(4, "B", "A", "1-0", "White wins on time"),
+            ], uci="1\n")
+        rc, text, _ = self.run_report(build)
+        self.assertEqual(rc, 1, text)
+        self.assertIn("engine 1: +1 =0 -3 ", text)
+        self.assertIn("abnormal endings: 3 (engine 1: 1, engine 2: 0, polyglot: 2, unknown: 0)", text)
+        for line in ("game 1 (01 round 1): false claim, blamed on polyglot for engine 1",
+                     "game 2 (01 round 2): resignation, blamed on polyglot for engine 1",
+                     "game 4 (01 round 4): time forfeit, blamed on engine 1"):
+            self.assertIn(line, text)
+        self.assertNotIn("game 3 ", text)
 
     def test_losers_checkmate_claims_are_disagreements(self):
         # Fool's mate in losers: white, checkmated, has won by the rules and
