@@ -34,6 +34,7 @@ int time_bank = 0;
 int move_time = 0;
 int time_extended = 0;
 int moves_to_go = 0;
+int increment_cs = -1;
 
 int moves_due() {
     if (moves_to_go > 0) return moves_to_go;
@@ -71,7 +72,7 @@ bool interface_clocks() { return xboard_mode || uci_mode; }
 // The divisor of the clock under a control without moves per period.
 float clock_divisor() {
     float d = 10.0f;
-    const bool long_or_incremental = tc_minutes >= 6 || tc_increment != 0;
+    const bool long_or_incremental = tc_minutes >= 6 || increment_centiseconds() != 0;
     const bool most_base_time_left = time_left >= (tc_minutes * 6000.0 + tc_seconds * 100.0) * 4.0 / 5.0;
     // A game under 6 minutes without increment always compares the clocks.
     if (!(long_or_incremental && most_base_time_left) && interface_clocks()) {
@@ -119,6 +120,8 @@ PeriodShare period_share() {
 }  // namespace
 
 
+int increment_centiseconds() { return increment_cs >= 0 ? increment_cs : to_centiseconds(tc_increment * 100.0); }
+
 // The millisecond difference is divided on its own, truncating towards zero,
 // so a pair of readings 1 ms apart across a second boundary gives 1 cs.
 
@@ -144,7 +147,7 @@ int allot_time() {
         t = std::max(std::min(t, share.limit / 2.0), std::min(share.fair / 2.0, 50.0));
     } else {
         float ts = static_cast<float>(time_left) / clock_divisor();
-        const int i = to_centiseconds(tc_increment * 100.0);
+        const int i = increment_centiseconds();
         if (i != 0) {
             if (static_cast<double>(time_left) - i - ts > 500) {
                 ts += i;

@@ -21,6 +21,12 @@ extern int moves_to_go;
 // The moves due before a moves-per-period control's period ends, this one
 // included.
 int moves_due();
+// The increment per move in centiseconds when the interface gives it finer
+// than whole seconds (UCI's winc and binc, in milliseconds); -1: the
+// increment is tc_increment's whole seconds, as xboard's level gives it.
+extern int increment_cs;
+// The increment per move in centiseconds (increment_cs when set).
+int increment_centiseconds();
 
 // Centiseconds for the next move; may lower time_bank.
 int allot_time();

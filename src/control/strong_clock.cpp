@@ -68,9 +68,6 @@ int clamp_cs(double t) {
     return static_cast<int>(t);
 }
 
-// The increment of the level command in centiseconds, kept in range.
-int whole_increment_cs() { return std::min(tc_increment, 10000000) * 100; }
-
 // Compares the clock now with the clock at the last decision less what that
 // decision used: the difference is what a move gains, increment and lag
 // together. Only consecutive moves of a game without periods compare (a
@@ -78,7 +75,7 @@ int whole_increment_cs() { return std::min(tc_increment, 10000000) * 100; }
 // nobody runs the clock).
 void observe_clock() {
     if (game_ply <= noted_ply) gain_observed = false;  // a new game or a take-back
-    const int expected = whole_increment_cs() - LAG_CS;
+    const int expected = increment_centiseconds() - LAG_CS;
     if (!gain_observed) gain_estimate = expected;
     if ((xboard_mode || uci_mode) && tc_moves == 0 && noted_used >= 0 && game_ply == noted_ply + 2) {
         const int64_t seen = std::clamp(int64_t{time_left} - (int64_t{noted_clock} - noted_used),

@@ -574,6 +574,7 @@ void set_clock(const GoLimits& g) {
     fixed_move_time = 0;
     time_bank = 0;
     moves_to_go = 0;
+    increment_cs = -1;
     go_fast = 0;
     if (g.infinite) {
         fixed_move_time = UNLIMITED_CS;
@@ -584,6 +585,7 @@ void set_clock(const GoLimits& g) {
         time_left = to_cs(own);
         opp_time_left = other != NO_CLOCK ? to_cs(other) : time_left;
         tc_increment = static_cast<int>(std::clamp<int64_t>(increment / 1000, 0, 1000000));
+        increment_cs = to_cs(increment);
         tc_minutes = time_left / 6000;
         tc_seconds = time_left % 6000 / 100;
         if (g.movestogo > 0) {
@@ -673,6 +675,7 @@ void cmd_go(const char* arguments) {
         max_depth = depth_before;
         fixed_move_time = 0;
         moves_to_go = 0;
+        increment_cs = -1;
     }
     wait_for_end_of_go();
     // Every go has its best move, also when "quit" ended it.

@@ -31,12 +31,12 @@ class TimeState : public ::testing::Test {
     }
 
   private:
-    static constexpr int VARIABLES = 19;
+    static constexpr int VARIABLES = 20;
     int* const variables_[VARIABLES] = {&tc_moves,      &tc_minutes,    &tc_seconds,      &tc_increment,
                                         &time_left,     &opp_time_left, &fixed_move_time, &time_bank,
                                         &move_time,     &time_extended, &stop_search,     &go_fast,
                                         &xboard_mode,   &iteration_depth, &root_fail_low, &pondering,
-                                        &game_ply,      &uci_mode,      &moves_to_go};
+                                        &game_ply,      &uci_mode,      &moves_to_go,     &increment_cs};
     int saved_[VARIABLES]{};
     TimeStamp saved_start_{};
     Variant saved_variant_{};
@@ -189,6 +189,14 @@ TEST_F(AllotTime, UnderUciTheClocksCompareAndMovesToGoCount) {
     EXPECT_EQ(allot_time(), 108);
     moves_to_go = 2;
     EXPECT_EQ(allot_time(), 650);
+    // An increment under a second counts: 5.05 s left and 0.5 s a move give
+    // 50.5 and two thirds of 50 (the clock is short for the whole of it).
+    tc_moves = 0;
+    moves_to_go = 0;
+    time_left = opp_time_left = 505;
+    EXPECT_EQ(allot_time(), 50);
+    increment_cs = 50;
+    EXPECT_EQ(allot_time(), 83);
 }
 
 // The searches call check_time with the allotment used up unless said

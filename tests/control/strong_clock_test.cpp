@@ -49,12 +49,12 @@ class StrongClock : public ::testing::Test {
     }
 
   private:
-    static constexpr int VARIABLES = 17;
+    static constexpr int VARIABLES = 18;
     int* const variables_[VARIABLES] = {&tc_moves,      &tc_minutes,       &tc_seconds,       &tc_increment,
                                         &time_left,     &opp_time_left,    &fixed_move_time,  &time_bank,
                                         &move_time,     &time_extended,    &xboard_mode,      &game_ply,
                                         &go_fast,       &strong_target_cs, &strong_gain_cs,   &uci_mode,
-                                        &moves_to_go};
+                                        &moves_to_go,   &increment_cs};
     int saved_[VARIABLES]{};
     Variant saved_variant_{};
 };
@@ -141,6 +141,21 @@ TEST_F(StrongClock, MovesToGoCountsInsteadOfTheGamesMoves) {
     EXPECT_GT(strong_target_cs, 5 * counted_target);
     // The last move still keeps half of its share.
     EXPECT_LE(told, 3000 - strong_target_cs / 2);
+}
+
+// An increment in milliseconds (UCI's winc) is counted on from the first
+// move, before any clock reading shows it: 0.9 s a move is no increment in
+// whole seconds.
+TEST_F(StrongClock, AnIncrementUnderASecondCounts) {
+    variant = VARIANT_NORMAL;
+    level(0, 0, 30, 0);
+    time_left = opp_time_left = 3000;
+    strong_allot_time();
+    const int without = strong_target_cs;
+    increment_cs = 90;
+    strong_allot_time();
+    EXPECT_EQ(strong_gain_cs, 90 - 3);
+    EXPECT_GT(strong_target_cs, without + 60);
 }
 
 TEST_F(StrongClock, ProofSearchLeavesTheIterationsTheirShare) {
