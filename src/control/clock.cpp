@@ -65,10 +65,6 @@ int to_centiseconds(double t) {
     return static_cast<int>(t);
 }
 
-// Whether an interface runs both clocks and reports them (xboard's time and
-// otim, UCI's wtime and btime); at the console nobody does.
-bool interface_clocks() { return xboard_mode || uci_mode; }
-
 // The divisor of the clock under a control without moves per period.
 float clock_divisor() {
     float d = 10.0f;
@@ -119,6 +115,8 @@ PeriodShare period_share() {
 
 }  // namespace
 
+
+bool interface_clocks() { return xboard_mode || uci_mode; }
 
 int increment_centiseconds() { return increment_cs >= 0 ? increment_cs : to_centiseconds(tc_increment * 100.0); }
 

@@ -25,6 +25,9 @@ int moves_due();
 // than whole seconds (UCI's winc and binc, in milliseconds); -1: the
 // increment is tc_increment's whole seconds, as xboard's level gives it.
 extern int increment_cs;
+// Whether an interface runs both clocks and reports them (xboard's time and
+// otim, UCI's wtime and btime); at the console nobody does.
+bool interface_clocks();
 // The increment per move in centiseconds (increment_cs when set).
 int increment_centiseconds();
 

@@ -77,7 +77,7 @@ void observe_clock() {
     if (game_ply <= noted_ply) gain_observed = false;  // a new game or a take-back
     const int expected = increment_centiseconds() - LAG_CS;
     if (!gain_observed) gain_estimate = expected;
-    if ((xboard_mode || uci_mode) && tc_moves == 0 && noted_used >= 0 && game_ply == noted_ply + 2) {
+    if (interface_clocks() && tc_moves == 0 && noted_used >= 0 && game_ply == noted_ply + 2) {
         const int64_t seen = std::clamp(int64_t{time_left} - (int64_t{noted_clock} - noted_used),
                                         int64_t{expected} - MAX_SURPRISE_CS, int64_t{expected} + MAX_SURPRISE_CS);
         // One reading is noisy: each moves the estimate a quarter of the way.
