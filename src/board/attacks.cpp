@@ -198,4 +198,17 @@ int generate_allowed_moves(Move* list, int mover_in_check) {
     return move_count;
 }
 
+int generate_legal_moves(Move* legal) {
+    Move list[MAX_MOVES];
+    const int checked = in_check();
+    const int n = generate_allowed_moves(list, checked);
+    int count = 0;
+    for (int i = 0; i < n; ++i) {
+        make_move(list, i);
+        if (move_was_legal(list, i, checked)) legal[count++] = list[i];
+        unmake_move(list, i);
+    }
+    return count;
+}
+
 }  // namespace tarvo

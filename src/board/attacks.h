@@ -33,5 +33,8 @@ bool has_legal_move(const Move* list, int n, int mover_in_check);
 // every move. Outside suicide (whose generator keeps its own capture rule)
 // captures_only is 0 afterwards.
 int generate_allowed_moves(Move* list, int mover_in_check);
+// The legal moves among those the rules let the side to move choose from,
+// into legal (room for MAX_MOVES); returns their number.
+int generate_legal_moves(Move* legal);
 
 }  // namespace tarvo

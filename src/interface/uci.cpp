@@ -55,6 +55,7 @@ constexpr int CONTINUATION_MOVES = 6;
 
 char line[UCI_LINE_SIZE];     // the line being carried out
 char pending[UCI_LINE_SIZE];  // a command that arrived during a search and ended it
+char incoming[UCI_LINE_SIZE];  // a line read while a go is in progress
 bool have_pending = false;
 
 // The "go" in progress.
@@ -117,20 +118,6 @@ int64_t number_of(const char* word) {
     char* end = nullptr;
     const long long v = std::strtoll(word, &end, 10);
     return end == word ? 0 : static_cast<int64_t>(v);
-}
-
-// The legal moves the rules let the side to move choose from (in losers the
-// captures when one is legal), into legal; returns their number.
-int legal_choices(Move* legal) {
-    Move list[MAX_MOVES];
-    const int n = generate_allowed_moves(list, 1);
-    int count = 0;
-    for (int i = 0; i < n; ++i) {
-        make_move(list, i);
-        if (move_was_legal(list, i, 1)) legal[count++] = list[i];
-        unmake_move(list, i);
-    }
-    return count;
 }
 
 bool is_choice(const Move& m, const Move* legal, int n) {
@@ -314,8 +301,7 @@ bool go_must_end() { return stop_requested || quit_requested || have_pending; }
 
 // The input test of the searches: takes every line that has arrived.
 int poll_during_go() {
-    static char text[UCI_LINE_SIZE];
-    while (!go_must_end() && input_ready()) take_line_during_go(read_line_into(text, sizeof text), text);
+    while (!go_must_end() && input_ready()) take_line_during_go(read_line_into(incoming, sizeof incoming), incoming);
     return go_must_end() ? 1 : 0;
 }
 
@@ -453,14 +439,14 @@ void hand_in_brackets(char* fen, size_t size) {
     char* p = fen;
     for (; *p && *p != ' '; ++p)
         if (*p == '/' && ++slashes == 8) break;
-    if (slashes != 8 || std::strchr(fen, '[')) return;
+    const size_t length = std::strlen(fen);
+    if (slashes != 8 || std::strchr(fen, '[') || length + 2 > size) return;
     char* hand_end = p + 1;
     while (*hand_end && *hand_end != ' ') ++hand_end;
-    const size_t hand_length = static_cast<size_t>(hand_end - (p + 1));
-    static char rest[UCI_LINE_SIZE], hand[UCI_LINE_SIZE];
-    std::snprintf(rest, sizeof rest, "%s", hand_end);
-    std::snprintf(hand, sizeof hand, "%.*s", static_cast<int>(hand_length), p + 1);
-    std::snprintf(p, size - static_cast<size_t>(p - fen), "[%s]%s", hand, rest);
+    // The eighth slash becomes "[", and "]" goes in after the hand.
+    std::memmove(hand_end + 1, hand_end, length + 1 - static_cast<size_t>(hand_end - fen));
+    *hand_end = ']';
+    *p = '[';
 }
 
 // "position startpos|fen FEN [moves M1 M2 ...]". A FEN that gives no
@@ -602,10 +588,8 @@ void set_clock(const GoLimits& g) {
 // Reads lines until the go may end: "go infinite" and "go ponder" give
 // their best move only after "stop" (or "ponderhit").
 void wait_for_end_of_go() {
-    while ((infinite || waiting_for_hit) && !go_must_end()) {
-        static char text[UCI_LINE_SIZE];
-        take_line_during_go(read_line_into(text, sizeof text), text);
-    }
+    while ((infinite || waiting_for_hit) && !go_must_end())
+        take_line_during_go(read_line_into(incoming, sizeof incoming), incoming);
 }
 
 // The best move of a go among the n legal moves: a decision that found
@@ -623,7 +607,7 @@ void print_best_move(Move best, const Move* legal, int n) {
     make_move(played, 0);
     const Move reply = table_move();
     Move replies[MAX_MOVES];
-    const int m = legal_choices(replies);
+    const int m = generate_legal_moves(replies);
     char reply_text[MOVE_TEXT_SIZE] = "";
     if (reply.target != 0 && is_choice(reply, replies, m)) format_move_uci(reply, reply_text);
     unmake_move(played, 0);
@@ -649,7 +633,7 @@ void cmd_go(const char* arguments) {
     computer_side = side_to_move;
     ply = 0;
     Move legal[MAX_MOVES];
-    const int n = legal_choices(legal);
+    const int n = generate_legal_moves(legal);
     stop_requested = false;
     infinite = g.infinite;
     waiting_for_hit = g.ponder;
@@ -738,7 +722,7 @@ void uci_session() {
     // "quit" (also one that ends a search) and the end of input end the session.
     while (!quit_requested) {
         if (have_pending) {
-            std::memcpy(line, pending, sizeof line);
+            std::memcpy(line, pending, std::strlen(pending) + 1);
             have_pending = false;
         } else {
             const int length = read_line_into(line, sizeof line);

@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/attacks.h"
 #include "board/position.h"
 #include "control/clock.h"
 #include "core/decision_state.h"
@@ -106,9 +107,7 @@ void cap_perft_line(char* line) {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz::start_engine_quietly(argc, argv);
     fuzz::InPrivateFolder here;
-    const int fd = open("input.txt", O_RDWR | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0 || dup2(fd, STDIN_FILENO) < 0) fuzz::fail("cannot make standard input a file");
-    close(fd);
+    fuzz::make_standard_input_a_file();
     fuzz::save_engine_state();
     sigaction(SIGINT, nullptr, &interrupt_action);
     return 0;
@@ -117,9 +116,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::InPrivateFolder here;
     fuzz::restore_engine_state();
-    if (ftruncate(STDIN_FILENO, 0) != 0 || pwrite(STDIN_FILENO, data, size, 0) != static_cast<ssize_t>(size))
-        fuzz::fail("cannot write standard input");
-    lseek(STDIN_FILENO, 0, SEEK_SET);
+    fuzz::set_standard_input(data, size);
 
     int asked_depth = fuzz::FUZZ_MAX_DEPTH;  // by the last "sd" of the stream
     for (int pass = 0;; ++pass) {
@@ -138,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // A move the engine plays in this pass must be one of the legal moves.
         const int record_before = game_ply;
         Move legal[MAX_MOVES];
-        const int legal_count = engine_to_move() ? fuzz::legal_moves(legal) : 0;
+        const int legal_count = engine_to_move() ? generate_legal_moves(legal) : 0;
         const bool more = next_loop_line();
         const auto played = [](const Move& m) { return same_move(m, game_moves[game_ply - 1]); };
         if (game_ply == record_before + 1 && std::none_of(legal, legal + legal_count, played))

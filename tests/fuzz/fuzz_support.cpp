@@ -241,28 +241,27 @@ void restore_engine_state() {
     open_learn_files();
 }
 
+void make_standard_input_a_file() {
+    const int fd = open("input.txt", O_RDWR | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || dup2(fd, STDIN_FILENO) < 0) fail("cannot make standard input a file");
+    close(fd);
+}
+
+void set_standard_input(const void* data, size_t size) {
+    if (ftruncate(STDIN_FILENO, 0) != 0 || pwrite(STDIN_FILENO, data, size, 0) != static_cast<ssize_t>(size))
+        fail("cannot write standard input");
+    lseek(STDIN_FILENO, 0, SEEK_SET);
+}
+
 void cap_search_limits(int depth) {
     if (max_depth > depth) max_depth = depth;
     if (fixed_move_time > FUZZ_MOVE_TIME_CS) fixed_move_time = FUZZ_MOVE_TIME_CS;
     if (perft_depth > FUZZ_PERFT_DEPTH) perft_depth = FUZZ_PERFT_DEPTH;
 }
 
-int legal_moves(Move* legal) {
-    Move list[MAX_MOVES];
-    const int checked = in_check();
-    const int n = generate_allowed_moves(list, checked);
-    int count = 0;
-    for (int i = 0; i < n; ++i) {
-        make_move(list, i);
-        if (move_was_legal(list, i, checked)) legal[count++] = list[i];
-        unmake_move(list, i);
-    }
-    return count;
-}
-
 bool is_legal_move(const Move& move) {
     Move legal[MAX_MOVES];
-    const int n = legal_moves(legal);
+    const int n = generate_legal_moves(legal);
     return std::any_of(legal, legal + n, [&](const Move& m) { return same_move(m, move); });
 }
 

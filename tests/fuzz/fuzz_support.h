@@ -38,6 +38,10 @@ void write_small_config();
 // configuration and tables, hash keys, the books, the learn files and the
 // start position.
 void start_engine_quietly(int* argc, char*** argv);
+// Standard input becomes the file input.txt of the current folder, which
+// set_standard_input fills with each input and rewinds.
+void make_standard_input_a_file();
+void set_standard_input(const void* data, size_t size);
 
 // Copies of every variable of the engine that one input may change (the
 // position, the game, the interface, clock, driver, partner, book and
@@ -55,9 +59,6 @@ constexpr int FUZZ_MOVE_TIME_CS = 50;
 constexpr int FUZZ_PERFT_DEPTH = 2;
 void cap_search_limits(int depth);
 
-// The legal moves of the position on the board (in losers only the
-// captures when there are any), and their number.
-int legal_moves(Move* list);
 // Whether the move (from a book, a decision, ...) is a legal move of the
 // position on the board.
 bool is_legal_move(const Move& move);

@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "board/attacks.h"
 #include "board/make_move.h"
 #include "board/notation.h"
 #include "board/position.h"
@@ -220,7 +221,7 @@ bool names_one_of(const std::string& text, const Move* moves, int n) {
 void check_best_move(const std::vector<std::string>& w) {
     if (const char* fault = fuzz::position_fault(true)) fuzz::fail(fault);
     Move legal[MAX_MOVES];
-    const int n = fuzz::legal_moves(legal);
+    const int n = generate_legal_moves(legal);
     if (w[1] == "0000") {
         if (n != 0) fuzz::fail("bestmove 0000 with legal moves");
         return;
@@ -232,7 +233,7 @@ void check_best_move(const std::vector<std::string>& w) {
     if (w.size() < 4) return;
     make_move(legal, best);
     Move replies[MAX_MOVES];
-    const int m = fuzz::legal_moves(replies);
+    const int m = generate_legal_moves(replies);
     const bool ponder_legal = names_one_of(w[3], replies, m);
     unmake_move(legal, best);
     if (!ponder_legal) fuzz::fail("a ponder move that is not legal");
@@ -299,9 +300,7 @@ extern "C" int poll(pollfd* fds, nfds_t count, int timeout) {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz::start_engine_quietly(argc, argv);
     fuzz::InPrivateFolder here;
-    const int fd = open("input.txt", O_RDWR | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0 || dup2(fd, STDIN_FILENO) < 0) fuzz::fail("cannot make standard input a file");
-    close(fd);
+    fuzz::make_standard_input_a_file();
     // Standard output becomes a stream that hands each line to the checks
     // while the engine is still where it printed the line.
     std::fflush(stdout);
@@ -320,10 +319,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::restore_engine_state();
     std::fflush(stdout);
     const std::string input = with_small_hash(data, size);
-    if (ftruncate(STDIN_FILENO, 0) != 0 ||
-        pwrite(STDIN_FILENO, input.data(), input.size(), 0) != static_cast<ssize_t>(input.size()))
-        fuzz::fail("cannot write standard input");
-    lseek(STDIN_FILENO, 0, SEEK_SET);
+    fuzz::set_standard_input(input.data(), input.size());
     partial_line.clear();
     said_lines = readyok_lines = bestmove_lines = 0;
 
