@@ -3,6 +3,7 @@
 // KING_CAPTURE_SCORE instead of a legality test.
 #include "search/quiescence.h"
 
+#include "board/attacks.h"
 #include "board/make_move.h"
 #include "board/move_gen.h"
 #include "core/decision_state.h"
@@ -26,8 +27,13 @@ int quiescence_search(int alpha, int beta, int depth) {
     // Past the budget or the ply limit the node is a bare evaluation, and the
     // count a quiescence parent gives it is taken back. The main search hands
     // over with the whole budget (depth = max_depth) and counts its node as
-    // one of its own, so nothing is taken back then.
+    // one of its own, so nothing is taken back then. The capture that led
+    // here has not been tested for legality (no generation follows it): a
+    // position in which the side to move could take the king is reported as
+    // such, and its parent skips the move without counting it.
     if (depth <= 0 || ply > max_depth) {
+        const int enemy_king = side_to_move == WHITE ? black_king_square : white_king_square;
+        if (is_attacked(enemy_king, side_to_move)) return KING_CAPTURE_SCORE;
         if (depth < max_depth) {
             --nodes;
             --qnodes;

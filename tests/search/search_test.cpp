@@ -20,6 +20,7 @@
 #include "search/ordering.h"
 #include "search/root_search.h"
 #include "search/search.h"
+#include "search/thinking.h"
 #include "search/tt.h"
 #include "support/eval_fixture.h"
 
@@ -258,6 +259,70 @@ TEST_F(Search, DeterministicAcrossRuns) {
     EXPECT_EQ(decide(fen, 5), move);
     EXPECT_EQ(nodes, first_nodes);
     EXPECT_EQ(root_score, first_score);
+}
+
+// The first move of row 1 of the principal variation that is not legal in
+// its place, as "<ply>:<move>", or "" when the whole line is legal. The
+// position is left as found, with the root move made or not.
+std::string illegal_pv_move() {
+    Move* const line = pv_table[1];
+    const int length = pv_length[1];
+    const bool remake = length > 1 && move_stands_on_board(line[1]);
+    if (remake) unmake_move(line, 1);
+    std::string found;
+    int made = 1;
+    for (; made < length; ++made) {
+        Move legal[MAX_MOVES];
+        const int n = generate_legal_moves(legal);
+        bool ok = false;
+        for (int i = 0; i < n && !ok; ++i) ok = same_move(legal[i], line[made]);
+        if (!ok) {
+            char text[MOVE_TEXT_SIZE];
+            format_move_coord(line[made], text);
+            found = std::to_string(made) + ":" + text;
+            break;
+        }
+        make_move(line, made);
+    }
+    while (--made >= 1) unmake_move(line, made);
+    if (remake) make_move(line, 1);
+    return found;
+}
+
+std::vector<std::string> illegal_lines;
+void check_thinking_line(int) {
+    if (std::string bad = illegal_pv_move(); !bad.empty())
+        illegal_lines.push_back("iteration " + std::to_string(iteration_depth) + " " + bad);
+}
+
+// Under a depth limit the last capture of a line is made at the ply limit
+// with no generation behind it: such a capture that leaves the mover's king
+// attacked must not refute the move before it, nor show in any thinking
+// line. In both positions the refutation would be illegal: e7xd6 with e7
+// pinned against the king by Qe4, cxb6 while Bxf2 gives check.
+TEST_F(Search, PrincipalVariationsUnderADepthLimitAreLegal) {
+    struct Case {
+        const char* fen;
+        Variant variant;
+        const char* hands;
+    } const cases[] = {
+        {"2b1kbnr/rp1ppp2/1qn5/p1p1P1p1/2P1Q2P/3B4/PP1P1PP1/RNB1K1NR w KQk - 0 9", VARIANT_NORMAL, nullptr},
+        {"r1b1k1nr/p3np2/nq2p2p/1pPp2pP/1PB4R/P1P1P1b1/5PP1/R1BQK1N1 b Qkq - 0 14", VARIANT_CRAZYHOUSE, "[] []"},
+    };
+    post_thinking = 1;
+    thinking_hook = check_thinking_line;
+    for (const auto& c : cases) {
+        for (int depth = 2; depth <= 5; ++depth) {
+            tt_clear();
+            std::memset(qhash_table, 0, tt_size * sizeof(QHashEntry));
+            illegal_lines.clear();
+            decide(c.fen, depth, c.variant, c.hands);
+            check_thinking_line(0);
+            for (const auto& line : illegal_lines) ADD_FAILURE() << c.fen << " at depth " << depth << ": " << line;
+        }
+    }
+    thinking_hook = nullptr;
+    post_thinking = 0;
 }
 
 TEST_F(Search, DepthLimitStaysInsideTheRecords) {
