@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "board/game_end.h"
 #include "board/make_move.h"
 #include "board/notation.h"
 #include "board/setup.h"
@@ -57,6 +58,9 @@ void take_back_game_move() {
                 ++game_ply;
                 return;
             }
+    // The result of the game was that of the position after the move: the
+    // game goes on from the one before it, unless that one is decided too.
+    game_result = board_game_result();
 }
 
 void clear_game_record() {
