@@ -80,6 +80,51 @@ int checked_ep_square(const char* p) {
     return 0;
 }
 
+// The right a castling letter names on the board: K, Q, k, q themselves,
+// and a rook's file (A to H, a to h) the side of that rook when it stands on
+// its start square; 0 for none.
+char castling_right_of(char c) {
+    switch (c) {
+        case 'K': case 'Q': case 'k': case 'q': return c;
+        case 'H': return board[H1] == WHITE_ROOK ? 'K' : 0;
+        case 'A': return board[A1] == WHITE_ROOK ? 'Q' : 0;
+        case 'h': return board[H8] == BLACK_ROOK ? 'k' : 0;
+        case 'a': return board[A8] == BLACK_ROOK ? 'q' : 0;
+        default: return 0;
+    }
+}
+
+// Whether p starts a number of digits only that ends its field; *value
+// gets it, kept at 100000 at most.
+bool field_number(const char* p, long* value) {
+    if (*p < '0' || *p > '9') return false;
+    long n = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) n = std::min(100000L, n * 10 + (*p - '0'));
+    *value = n;
+    return at_field_end(p);
+}
+
+// Why a castling field is malformed: "-" alone, or each right once, written
+// as K, Q, k, q or as the files of the rooks (A to H, a to h).
+const char* castling_field_problem(const char* p) {
+    if (*p == '-') return at_field_end(p + 1) ? nullptr : "a castling field of - and more";
+    unsigned seen = 0;
+    for (; !at_field_end(p); ++p) {
+        const char c = *p;
+        int bit;
+        if (c == 'K' || c == 'H') bit = 0;
+        else if (c == 'Q' || c == 'A') bit = 1;
+        else if (c == 'k' || c == 'h') bit = 2;
+        else if (c == 'q' || c == 'a') bit = 3;
+        else if (c >= 'B' && c <= 'G') bit = 4 + (c - 'B');
+        else if (c >= 'b' && c <= 'g') bit = 10 + (c - 'b');
+        else return "a castling field of other letters than KQkq or the files of the rooks";
+        if (seen & (1u << bit)) return "a castling right named twice";
+        seen |= 1u << bit;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void init_hash_keys() {
@@ -241,8 +286,10 @@ void load_fen(const char* text) {
     p = skip_spaces(p);
     constexpr int CASTLING_SQUARES[6] = {A1, E1, H1, A8, E8, H8};
     for (int sq : CASTLING_SQUARES) moved_count[sq] = 1;
+    // Interfaces may name a right by the file of its rook ("HAha"): the file
+    // of a rook on its start square names that rook's side.
     for (; !at_field_end(p); ++p) {
-        switch (*p) {
+        switch (castling_right_of(*p)) {
             case 'K': moved_count[E1] = moved_count[H1] = 0; break;
             case 'Q': moved_count[A1] = moved_count[E1] = 0; break;
             case 'k': moved_count[E8] = moved_count[H8] = 0; break;
@@ -401,12 +448,14 @@ void restore_position(const PositionState& s) {
     hold_hash = s.hold_hash_;
 }
 
-const char* fen_text_problem(const char* text) {
+const char* fen_text_problem(const char* text, bool operations_follow) {
     const char* p = skip_spaces(text);
     int rank = 0, squares = 0;
     for (; !at_field_end(p) && *p != '['; ++p) {
         const char c = *p;
-        if (c == '/') {
+        if (c >= '1' && c <= '8' && p != text && p[-1] >= '1' && p[-1] <= '8') {
+            return "two numbers of squares in a row";
+        } else if (c == '/') {
             if (squares != 8) return squares < 8 ? "a rank of fewer than eight squares" : "a rank of more than eight squares";
             if (++rank == 8) return "more than eight ranks";
             squares = 0;
@@ -432,6 +481,30 @@ const char* fen_text_problem(const char* text) {
     if (!at_field_end(p)) return "text after the placement";
     p = skip_spaces(p);
     if ((*p != 'w' && *p != 'b') || !at_field_end(p + 1)) return "no side to move, w or b";
+    const char side = *p;
+    // The fields after the side may be left out from the end; those given
+    // must be well formed. An EPD line has operations after the en-passant
+    // field instead of the counters.
+    auto next_field = [&p]() {
+        while (!at_field_end(p)) ++p;
+        p = skip_spaces(p);
+        return !at_field_end(p);
+    };
+    if (!next_field()) return nullptr;
+    if (const char* problem = castling_field_problem(p)) return problem;
+    if (!next_field()) return nullptr;
+    if (*p != '-' || !at_field_end(p + 1)) {
+        const char wanted_rank = side == 'w' ? '6' : '3';
+        if (p[0] < 'a' || p[0] > 'h' || p[1] != wanted_rank || !at_field_end(p + 2))
+            return side == 'w' ? "an en-passant field that is no square of the sixth rank"
+                               : "an en-passant field that is no square of the third rank";
+    }
+    if (operations_follow || !next_field()) return nullptr;
+    long number;
+    if (!field_number(p, &number)) return "a half-move clock that is no number";
+    if (!next_field()) return nullptr;
+    if (!field_number(p, &number)) return "a move number that is no number";
+    if (next_field()) return "text after the move number";
     return nullptr;
 }
 

@@ -60,10 +60,13 @@ struct PositionState {
 void save_position(PositionState& state);
 void restore_position(const PositionState& state);
 
-// Why a FEN text gives no eight ranks of eight squares and a side to move
-// ("w" or "b"), or nullptr when it does. The castling and en-passant fields
-// are read leniently by load_fen.
-const char* fen_text_problem(const char* text);
+// Why a FEN text is malformed, or nullptr when it is not: eight ranks of
+// eight squares (a hand in brackets may follow) and a side to move ("w" or
+// "b"), then, each optional from the end, a castling field, an en-passant
+// square of the rank that a double step of the side not to move passes, a
+// half-move clock and a move number, and nothing after them. With
+// operations_follow (an EPD line) any text may follow the en-passant field.
+const char* fen_text_problem(const char* text, bool operations_follow = false);
 // Why the position on the board cannot be played in the variant (a pawn on
 // the first or last rank; where kings are royal, not exactly one king a side
 // or the side not to move in check), or nullptr when it can.

@@ -68,8 +68,10 @@ void clear_game_record() {
     game_hashes[0] = hash;
 }
 
-const char* set_up_position(const char* fen) {
-    if (const char* problem = fen_text_problem(fen)) return problem;
+namespace {
+
+const char* set_up_from_text(const char* fen, bool operations_follow) {
+    if (const char* problem = fen_text_problem(fen, operations_follow)) return problem;
     PositionState before;
     save_position(before);
     // The move counts of the previous game say nothing about the new position.
@@ -85,5 +87,11 @@ const char* set_up_position(const char* fen) {
     game_result = RESULT_NONE;
     return nullptr;
 }
+
+}  // namespace
+
+const char* set_up_position(const char* fen) { return set_up_from_text(fen, false); }
+
+const char* set_up_epd_position(const char* line) { return set_up_from_text(line, true); }
 
 }  // namespace tarvo

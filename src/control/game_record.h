@@ -22,5 +22,8 @@ void clear_game_record();
 // gives no position the variant can play changes nothing: the reason comes
 // back (nullptr when the position was set up).
 const char* set_up_position(const char* fen);
+// The same for the position of an EPD line, whose operations follow its
+// en-passant field.
+const char* set_up_epd_position(const char* line);
 
 }  // namespace tarvo

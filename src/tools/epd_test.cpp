@@ -195,7 +195,7 @@ bool run_test_suite() {
         if (blank_line(test_line)) continue;
         // A line that gives no playable position is no test: the engine
         // would otherwise search the position of the line before.
-        if (const char* problem = set_up_position(test_line)) {
+        if (const char* problem = set_up_epd_position(test_line)) {
             out("Line %d is no position the variant can play (%s) and is skipped.\n", line_number, problem);
             continue;
         }

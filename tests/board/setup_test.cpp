@@ -77,6 +77,76 @@ TEST(Fen, CastlingField) {
     for (const auto& text : legal_texts()) EXPECT_TRUE(text != "e1g1" && text != "e1c1") << text;
 }
 
+// A castling field of rook files names the rights of the rooks on their
+// start squares, as K, Q, k and q do.
+TEST(Fen, CastlingFieldOfRookFiles) {
+    struct Case {
+        const char* fen;
+        const char* same_as;
+    } const cases[] = {
+        {"r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w Ha - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1"},
+        // No rook on the file's start square: no right.
+        {"1r2k2r/8/8/8/8/8/8/R3K1R1 w HAha - 0 1", "1r2k2r/8/8/8/8/8/8/R3K1R1 w Qk - 0 1"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w Bb - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1"},
+    };
+    for (const auto& c : cases) {
+        setup(c.same_as);
+        const std::vector<std::string> expected = legal_texts();
+        setup(c.fen);
+        EXPECT_EQ(legal_texts(), expected) << c.fen;
+    }
+}
+
+// The fields after the placement are well formed or the text is refused;
+// fields left out from the end are fine. An EPD line has operations after
+// its en-passant field.
+TEST(Fen, MalformedFieldsAreNamed) {
+    struct Case {
+        const char* text;
+        bool epd;
+        const char* problem;  // nullptr: accepted
+    } const cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false, nullptr},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", false, nullptr},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", false, nullptr},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 12", false, nullptr},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b HAha - 0 1", false, nullptr},
+        {"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2", false, nullptr},
+        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", false, nullptr},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[Pq] w KQkq - 0 1\n", false, nullptr},
+        {"rnbqkbnr/pppppppp/44/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false, "two numbers of squares in a row"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w Zz - 0 1", false,
+         "a castling field of other letters than KQkq or the files of the rooks"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkqKQkq - 0 1", false, "a castling right named twice"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KH - 0 1", false, "a castling right named twice"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w K- - 0 1", false,
+         "a castling field of other letters than KQkq or the files of the rooks"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w -K - 0 1", false, "a castling field of - and more"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq i9 0 1", false,
+         "an en-passant field that is no square of the sixth rank"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e5 0 1", false,
+         "an en-passant field that is no square of the sixth rank"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq e6 0 1", false,
+         "an en-passant field that is no square of the third rank"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e6x 0 1", false,
+         "an en-passant field that is no square of the sixth rank"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - x y", false, "a half-move clock that is no number"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - -5 -1", false, "a half-move clock that is no number"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 -1", false, "a move number that is no number"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves", false, "text after the move number"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - bm e4; id \"x\";", false,
+         "a half-move clock that is no number"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - bm e4; id \"x\";", true, nullptr},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e5 bm e4;", true,
+         "an en-passant field that is no square of the sixth rank"},
+    };
+    for (const auto& c : cases) {
+        const char* problem = fen_text_problem(c.text, c.epd);
+        EXPECT_STREQ(problem, c.problem) << c.text;
+    }
+}
+
 TEST(Fen, SameBoardOtherSideSameHash) {
     setup("4k3/8/8/8/8/8/8/4K2R w K -");
     const uint32_t white = hash;
