@@ -461,12 +461,20 @@ void cmd_position(const char* arguments) {
         compute_hashes();
         clear_game_record();
     } else if (is_word(word, "fen")) {
+        // The FEN's words are copied whole from the line (a long hand is
+        // longer than a word), one space between them.
         static char fen[UCI_LINE_SIZE];
         fen[0] = '\0';
-        const char* after = p;
-        while (next_word(after, word) && !is_word(word, "moves")) {
-            append_text(fen, sizeof fen, word);
-            p = after;
+        size_t used = 0;
+        for (const char* after = p; next_word(after, word) && !is_word(word, "moves"); p = after) {
+            const char* start = p;
+            while (*start == ' ' || *start == '\t') ++start;
+            const size_t length = static_cast<size_t>(after - start);
+            if (used + length + 2 > sizeof fen) break;
+            fen[used++] = ' ';
+            std::memcpy(fen + used, start, length);
+            used += length;
+            fen[used] = '\0';
         }
         hand_in_brackets(fen + 1, sizeof fen - 1);
         if (const char* problem = set_up_position(fen[0] ? fen + 1 : fen)) {
