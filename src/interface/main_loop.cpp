@@ -27,6 +27,7 @@
 #include "interface/uci.h"
 #include "partner/partner.h"
 #include "proof/proof_search.h"
+#include "search/thinking.h"
 #include "search/tt.h"
 #include "suicide_tables/egtb.h"
 
@@ -86,7 +87,12 @@ void ponder_until_input() {
     const bool wanted = must_sit || (ponder_enabled && !edit_mode && !force_mode && game_ply > 0) || analyzing;
     if (!wanted || game_result != RESULT_NONE || auto_play) return;
     pondering = 1;
+    // On the opponent's time the position is the opponent's to move; the
+    // thinking lines still give the engine's view. Analysis and a bughouse
+    // sit think for the side to move.
+    if (!analyzing && side_to_move != computer_side) thinking_sign = -1;
     decide_move();
+    thinking_sign = 1;
     pondering = 0;
     ply = 0;
 }

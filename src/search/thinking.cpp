@@ -40,6 +40,7 @@ bool move_stands_on_board(const Move& m) {
 // back for the command loop.
 int (*input_pending_hook)() = nullptr;
 void (*thinking_hook)(int score) = nullptr;
+int thinking_sign = 1;
 
 int input_pending() {
     if (input_pending_hook) return input_pending_hook();
@@ -80,7 +81,7 @@ void print_thinking(int score) {
         thinking_hook(score);
         return;
     }
-    out("%2d %7ld %5ld %8ld  ", iteration_depth, static_cast<long>(score), static_cast<long>(elapsed_cs()),
+    out("%2d %7ld %5ld %8ld  ", iteration_depth, static_cast<long>(score) * thinking_sign, static_cast<long>(elapsed_cs()),
         static_cast<long>(nodes) * 3);
     const int length = pv_length[1];
     Move* const line = pv_table[1];

@@ -20,8 +20,13 @@ extern int (*input_pending_hook)();
 // The stat01 line of the analysis "." command.
 void print_search_status();
 // One thinking line: depth, score, centiseconds, nodes, the principal
-// variation in algebraic text and its continuation from the tables.
+// variation in algebraic text and its continuation from the tables. The
+// score is printed times thinking_sign.
 void print_thinking(int score);
+// 1 while the thinking lines speak for the side to move at the root, -1
+// while the engine ponders on the opponent's move: the protocol wants the
+// engine's own view of the position.
+extern int thinking_sign;
 // A protocol front end with its own thinking line prints it here instead
 // (null: the line above).
 extern void (*thinking_hook)(int score);
