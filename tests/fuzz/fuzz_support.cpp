@@ -40,6 +40,7 @@
 #include "search/ordering.h"
 #include "search/root_search.h"
 #include "search/search.h"
+#include "search/thinking.h"
 #include "search/tt.h"
 #include "suicide_tables/egtb.h"
 
@@ -263,6 +264,38 @@ bool is_legal_move(const Move& move) {
     Move legal[MAX_MOVES];
     const int n = generate_legal_moves(legal);
     return std::any_of(legal, legal + n, [&](const Move& m) { return same_move(m, move); });
+}
+
+int legal_moves_from_root(int n, const std::function<bool(int, const Move&)>& is_move) {
+    const PositionCopy before = PositionCopy::take();
+    const int flags[] = {move_count, captures_only, king_capture_found, capture_found};
+    Move* const printed = pv_table[1];
+    const bool root_made = pv_length[1] > 1 && move_stands_on_board(printed[1]);
+    if (root_made) unmake_move(printed, 1);
+    static Move walked[MAX_PLY];
+    int legal_count = 0;
+    for (; legal_count < n; ++legal_count) {
+        if (ply >= MAX_PLY - 1) fail("a principal variation longer than the ply limit");
+        Move legal[MAX_MOVES];
+        const int m = generate_legal_moves(legal);
+        const auto here = [&](const Move& move) { return is_move(legal_count, move); };
+        const Move* found = std::find_if(legal, legal + m, here);
+        if (found == legal + m) break;
+        walked[legal_count] = *found;
+        make_move(walked, legal_count);
+    }
+    for (int i = legal_count - 1; i >= 0; --i) unmake_move(walked, i);
+    if (root_made) make_move(printed, 1);
+    move_count = flags[0];
+    captures_only = flags[1];
+    king_capture_found = flags[2];
+    capture_found = flags[3];
+    const PositionCopy after = PositionCopy::take();
+    if (!(after == before)) {
+        std::fprintf(stderr, "tarvo fuzz: changed: %s\n", before.differences(after).c_str());
+        fail("walking a principal variation changed the position");
+    }
+    return legal_count;
 }
 
 const char* position_fault(bool full) {

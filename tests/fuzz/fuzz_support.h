@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "board/position.h"
@@ -62,6 +63,15 @@ void cap_search_limits(int depth);
 // Whether the move (from a book, a decision, ...) is a legal move of the
 // position on the board.
 bool is_legal_move(const Move& move);
+// How many moves of a line of n moves are legal in a row, from the root of
+// the search whose principal variation (row 1 of pv_table) is printed now:
+// the printers print while the root move is made or not
+// (move_stands_on_board), so a root move that stands on the board is taken
+// back first. Move i of the line is the legal move m (from
+// generate_legal_moves) for which is_move(i, m) holds. Every move is taken
+// back afterwards and the root move made again: the position and the
+// generator's flags are left as they were (a failure says so otherwise).
+int legal_moves_from_root(int n, const std::function<bool(int, const Move&)>& is_move);
 // What disagrees in the position's own records, or nullptr: the frame around
 // the board, the piece list against the board and the hands' counts; when
 // full, also a square of the board with no piece and not empty, the side to

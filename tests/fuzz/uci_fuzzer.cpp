@@ -2,9 +2,12 @@
 // uci_session, which answers the handshake itself and carries out the lines
 // until "quit" or the end of input. Standard output is a stream that checks
 // each line as the engine prints it: it must be one of the protocol's (id,
-// option, uciok, readyok, info, bestmove) with its moves in UCI's form; a
-// best move must be a legal move of the position on the board (0000 when it
-// has none) and its ponder move a legal reply. In all, no more readyok lines
+// option, uciok, readyok, info, bestmove) with its moves in UCI's form; the
+// principal variation of an info line must be a legal line from the position
+// of the go in progress (the search prints some of them while its root move
+// is made; they are judged from the go's position all the same); a best move
+// must be a legal move of the position on the board (0000 when it has none)
+// and its ponder move a legal reply. In all, no more readyok lines
 // than input lines asking isready and no more best moves than lines holding
 // a go; after the session the position's records agree with each other.
 //
@@ -26,6 +29,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -239,6 +243,24 @@ void check_best_move(const std::vector<std::string>& w) {
     if (!ponder_legal) fuzz::fail("a ponder move that is not legal");
 }
 
+// The principal variation of an info line (the moves after "pv") must be
+// a legal line from the position of the go in progress: each move legal
+// where the moves before it lead. The search prints with its root move made
+// or not; the walk starts from the go's position either way.
+void check_principal_variation(const std::vector<std::string>& w, const std::string& line) {
+    if (w.size() >= 2 && w[1] == "string") return;  // any text, "pv" too
+    const auto pv = std::find(w.begin(), w.end(), "pv");
+    if (pv == w.end()) return;
+    const std::vector<std::string> moves(pv + 1, w.end());
+    const int n = static_cast<int>(moves.size());
+    const auto named = [&](int i, const Move& m) { return names_one_of(moves[i], &m, 1); };
+    const int legal = fuzz::legal_moves_from_root(n, named);
+    if (legal == n) return;
+    std::fprintf(stderr, "tarvo fuzz: output line \"%s\", pv move %d (%s)\n", line.c_str(), legal + 1,
+                 moves[legal].c_str());
+    fuzz::fail("an info line whose pv is not a legal line from the position of its go");
+}
+
 // What the session has said, line by line as it comes.
 std::string partial_line;
 int said_lines = 0, readyok_lines = 0, bestmove_lines = 0;
@@ -251,6 +273,7 @@ void take_output_line(const std::string& line) {
         fuzz::fail(fault);
     }
     readyok_lines += line == "readyok";
+    if (line.rfind("info ", 0) == 0) check_principal_variation(words_of(line), line);
     if (line.rfind("bestmove ", 0) == 0) {
         ++bestmove_lines;
         check_best_move(words_of(line));
