@@ -5,6 +5,15 @@
 // input, so pondering, analysis and the input polls of a search see the
 // lines that follow just as from a fast interface.
 //
+// Checked: between lines the position's records agree with each other and
+// the loop stands at ply 0; a move the engine plays is one of the legal
+// moves; before each thinking line goes out (those of sd-limited searches
+// under post too), its principal variation must be a legal line from the
+// root of its search (the line shows it in SAN and would mark a move it
+// finds illegal "illg"; the table continuation behind it is not judged);
+// and after "undo" or "remove" takes moves back, the game result must be
+// one the position has.
+//
 // Each input stays cheap and finite: searches go at most FUZZ_MAX_DEPTH
 // plies deep for the first EARLY_PASSES passes of the loop and one ply after
 // that (when auto play ends); at the console, the engine's own decisions in
@@ -28,6 +37,8 @@
 #include <cstring>
 
 #include "board/attacks.h"
+#include "board/game_end.h"
+#include "board/notation.h"
 #include "board/position.h"
 #include "control/clock.h"
 #include "core/decision_state.h"
@@ -35,6 +46,8 @@
 #include "core/interface_state.h"
 #include "fuzz_support.h"
 #include "interface/main_loop.h"
+#include "search/search.h"
+#include "search/thinking.h"
 
 using namespace tarvo;
 
@@ -102,6 +115,49 @@ void cap_perft_line(char* line) {
         std::snprintf(line, INPUT_LINE_SIZE, "perft %d", fuzz::FUZZ_PERFT_DEPTH);
 }
 
+// The thinking printer the engine had installed (none: print_thinking
+// prints the line itself), which check_thinking wraps.
+void (*engine_thinking_hook)(int score) = nullptr;
+
+// Before a thinking line goes out, its principal variation (row 1 of
+// pv_table, which the line shows in SAN, marking a move it finds illegal
+// "illg") must be a legal line from the root of the search.
+void check_thinking(int score) {
+    const int n = pv_length[1] - 1;
+    const Move* const pv = pv_table[1] + 1;
+    const int legal = fuzz::legal_moves_from_root(n, [&](int i, const Move& m) { return same_move(m, pv[i]); });
+    if (legal < n) {
+        std::fprintf(stderr, "tarvo fuzz: principal variation");
+        for (int i = 0; i < n; ++i) {
+            char text[MOVE_TEXT_SIZE];
+            format_move_coord(pv[i], text);
+            std::fprintf(stderr, " %s", text);
+        }
+        std::fprintf(stderr, ", move %d not legal\n", legal + 1);
+        fuzz::fail("a thinking line whose principal variation is not a legal line from the root");
+    }
+    if (engine_thinking_hook) {
+        engine_thinking_hook(score);
+        return;
+    }
+    thinking_hook = nullptr;
+    print_thinking(score);
+    thinking_hook = check_thinking;
+}
+
+// After a take-back ("undo" or "remove" that took moves back) the game
+// result is one the position has: none, the end the board shows (a mate, a
+// stalemate, a side without moves), or a fifty-move draw once the count has
+// reached 100. (A repetition is not judged here.)
+void check_result_after_take_back(const char* line) {
+    if (game_result == RESULT_NONE || game_result == RESULT_REPETITION) return;
+    const int board_result = board_game_result();
+    if (game_result == RESULT_FIFTY_MOVES ? fifty_counter >= 100 : game_result == board_result) return;
+    std::fprintf(stderr, "tarvo fuzz: after \"%s\" the game result is %d, the board's %d\n", line, game_result,
+                 board_result);
+    fuzz::fail("a take-back left a game result that the position does not have");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -110,6 +166,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz::make_standard_input_a_file();
     fuzz::save_engine_state();
     sigaction(SIGINT, nullptr, &interrupt_action);
+    engine_thinking_hook = thinking_hook;
     return 0;
 }
 
@@ -117,6 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::InPrivateFolder here;
     fuzz::restore_engine_state();
     fuzz::set_standard_input(data, size);
+    thinking_hook = check_thinking;
 
     int asked_depth = fuzz::FUZZ_MAX_DEPTH;  // by the last "sd" of the stream
     for (int pass = 0;; ++pass) {
@@ -146,9 +204,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Analysis has no time limit: only the depth ends it.
         if (is_command(input_line, "analyze")) fuzz::cap_search_limits(fuzz::FUZZ_MAX_DEPTH);
         const int depth_before = max_depth;
+        const int record_length = game_ply;
+        char line[INPUT_LINE_SIZE];
+        std::strcpy(line, input_line);
         dispatch_line(input_line);
         if (max_depth != depth_before) asked_depth = max_depth;
+        if (game_ply < record_length && (is_command(line, "undo") || is_command(line, "remov")))
+            check_result_after_take_back(line);
     }
+    thinking_hook = engine_thinking_hook;
     sigaction(SIGINT, &interrupt_action, nullptr);
     return 0;
 }
