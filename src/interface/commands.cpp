@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "board/diagram.h"
+#include "board/game_end.h"
 #include "board/perft.h"
 #include "board/position.h"
 #include "board/setup.h"
@@ -726,8 +727,12 @@ void settle_position_under_rules(Variant before) {
     // or made by promotion without their squares being kept.
     locate_kings();
     compute_hashes();
-    // Moves made under other rules cannot be taken back under these.
-    if (variant != before) clear_game_record();
+    // Moves made under other rules cannot be taken back under these, and an
+    // end the game had under them is judged again under these.
+    if (variant != before) {
+        clear_game_record();
+        game_result = board_game_result();
+    }
     tt_clear();
     ecache_clear();
 }

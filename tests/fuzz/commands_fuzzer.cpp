@@ -145,17 +145,17 @@ void check_thinking(int score) {
     thinking_hook = check_thinking;
 }
 
-// After a take-back ("undo" or "remove" that took moves back) the game
-// result is one the position has: none, the end the board shows (a mate, a
-// stalemate, a side without moves), or a fifty-move draw once the count has
-// reached 100. (A repetition is not judged here.)
+// After a take-back ("undo" or "remove" that took moves back) or a change
+// of variant the game result is one the position has: none, the end the
+// board shows (a mate, a stalemate, a side without moves), or a fifty-move
+// draw once the count has reached 100. (A repetition is not judged here.)
 void check_result_after_take_back(const char* line) {
     if (game_result == RESULT_NONE || game_result == RESULT_REPETITION) return;
     const int board_result = board_game_result();
     if (game_result == RESULT_FIFTY_MOVES ? fifty_counter >= 100 : game_result == board_result) return;
     std::fprintf(stderr, "tarvo fuzz: after \"%s\" the game result is %d, the board's %d\n", line, game_result,
                  board_result);
-    fuzz::fail("a take-back left a game result that the position does not have");
+    fuzz::fail("a take-back or a variant change left a game result that the position does not have");
 }
 
 }  // namespace
@@ -205,11 +205,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (is_command(input_line, "analyze")) fuzz::cap_search_limits(fuzz::FUZZ_MAX_DEPTH);
         const int depth_before = max_depth;
         const int record_length = game_ply;
+        const Variant variant_before = variant;
         char line[INPUT_LINE_SIZE];
         std::strcpy(line, input_line);
         dispatch_line(input_line);
         if (max_depth != depth_before) asked_depth = max_depth;
-        if (game_ply < record_length && (is_command(line, "undo") || is_command(line, "remov")))
+        if ((game_ply < record_length && (is_command(line, "undo") || is_command(line, "remov"))) ||
+            variant != variant_before)
             check_result_after_take_back(line);
     }
     thinking_hook = engine_thinking_hook;
