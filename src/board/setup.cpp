@@ -94,13 +94,10 @@ char castling_right_of(char c) {
     }
 }
 
-// Whether p starts a number of digits only that ends its field; *value
-// gets it, kept at 100000 at most.
-bool field_number(const char* p, long* value) {
+// Whether the field at p is a number of digits only.
+bool field_is_number(const char* p) {
     if (*p < '0' || *p > '9') return false;
-    long n = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) n = std::min(100000L, n * 10 + (*p - '0'));
-    *value = n;
+    while (*p >= '0' && *p <= '9') ++p;
     return at_field_end(p);
 }
 
@@ -500,10 +497,9 @@ const char* fen_text_problem(const char* text, bool operations_follow) {
                                : "an en-passant field that is no square of the third rank";
     }
     if (operations_follow || !next_field()) return nullptr;
-    long number;
-    if (!field_number(p, &number)) return "a half-move clock that is no number";
+    if (!field_is_number(p)) return "a half-move clock that is no number";
     if (!next_field()) return nullptr;
-    if (!field_number(p, &number)) return "a move number that is no number";
+    if (!field_is_number(p)) return "a move number that is no number";
     if (next_field()) return "text after the move number";
     return nullptr;
 }
