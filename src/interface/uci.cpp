@@ -195,10 +195,8 @@ void principal_variation(char* text, size_t size) {
 // "score cp N" or, for a mate, "score mate N" in moves (negative when the
 // engine is mated).
 void score_text(int score, char* text, size_t size) {
-    if (score > MATE_BOUND)
-        std::snprintf(text, size, "mate %d", std::max(1, (MATE - score) / 2));
-    else if (score < -MATE_BOUND)
-        std::snprintf(text, size, "mate %d", -std::max(1, (MATE + score) / 2));
+    if (const int mate = mate_in_moves(score))
+        std::snprintf(text, size, "mate %d", mate);
     else
         std::snprintf(text, size, "cp %d", score);
 }

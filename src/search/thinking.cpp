@@ -2,6 +2,7 @@
 // and the continuation of a variation from the transposition tables.
 #include "search/thinking.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "board/attacks.h"
@@ -42,6 +43,16 @@ int (*input_pending_hook)() = nullptr;
 void (*thinking_hook)(int score) = nullptr;
 int thinking_sign = 1;
 
+namespace {
+constexpr long XBOARD_MATE = 100000;  // a mate in N moves shows as 100000 + N
+}  // namespace
+
+int mate_in_moves(int score) {
+    if (score > MATE_BOUND) return std::max(1, (MATE - score) / 2);
+    if (score < -MATE_BOUND) return -std::max(1, (MATE + score) / 2);
+    return 0;
+}
+
 int input_pending() {
     if (input_pending_hook) return input_pending_hook();
     if (xboard_mode == 0) return 0;
@@ -81,8 +92,13 @@ void print_thinking(int score) {
         thinking_hook(score);
         return;
     }
-    out("%2d %7ld %5ld %8ld  ", iteration_depth, static_cast<long>(score) * thinking_sign, static_cast<long>(elapsed_cs()),
-        static_cast<long>(nodes) * 3);
+    long shown = static_cast<long>(score) * thinking_sign;
+    if (xboard_mode) {
+        const int mate = mate_in_moves(static_cast<int>(shown));
+        if (mate > 0) shown = XBOARD_MATE + mate;
+        if (mate < 0) shown = -XBOARD_MATE + mate;
+    }
+    out("%2d %7ld %5ld %8ld  ", iteration_depth, shown, static_cast<long>(elapsed_cs()), static_cast<long>(nodes) * 3);
     const int length = pv_length[1];
     Move* const line = pv_table[1];
     // The root search prints while its root move is made.

@@ -21,8 +21,13 @@ extern int (*input_pending_hook)();
 void print_search_status();
 // One thinking line: depth, score, centiseconds, nodes, the principal
 // variation in algebraic text and its continuation from the tables. The
-// score is printed times thinking_sign.
+// score is printed times thinking_sign; under xboard a mate in N moves is
+// 100000 + N (and -100000 - N for being mated), as interfaces read it.
 void print_thinking(int score);
+// The moves to the mate that a score stands for: N when the side it speaks
+// for mates in N moves, -N when it is mated in N, 0 for a score that is no
+// mate.
+int mate_in_moves(int score);
 // 1 while the thinking lines speak for the side to move at the root, -1
 // while the engine ponders on the opponent's move: the protocol wants the
 // engine's own view of the position.

@@ -328,6 +328,35 @@ TEST_F(Thinking, LineWithVariationAndContinuation) {
     }
 }
 
+// The score field of the thinking line: the console shows the search's
+// numbers; under xboard a mate in N moves is 100000 + N and being mated in N
+// is -100000 - N; pondering on the opponent's move shows the engine's view.
+TEST_F(Thinking, ScoreFieldByProtocolAndSide) {
+    struct Case {
+        int mode, sign, score;
+        const char* field;
+    } const cases[] = {
+        {0, 1, -25, "    -25"},          {0, 1, MATE - 2, " 999998"},        {1, 1, -25, "    -25"},
+        {2, 1, MATE - 2, " 100001"},     {2, 1, MATE - 9, " 100004"},        {2, 1, 5 - MATE, "-100002"},
+        {2, 1, 3 - MATE, "-100001"},     {2, -1, 3 - MATE, " 100001"},       {2, -1, 40, "    -40"},
+        {2, 1, MATE_BOUND, " 999500"},
+    };
+    for (const auto& c : cases) {
+        setup_start();
+        ply = 1;
+        iteration_depth = 3;
+        nodes = 1000;
+        pv_length[1] = 1;
+        xboard_mode = c.mode;
+        thinking_sign = c.sign;
+        testing::internal::CaptureStdout();
+        print_thinking(c.score);
+        const std::string line = testing::internal::GetCapturedStdout();
+        thinking_sign = 1;
+        EXPECT_EQ(line.substr(2, 8), std::string(" ") + c.field) << c.mode << " " << c.sign << " " << c.score;
+    }
+}
+
 TEST_F(HashLine, FollowsBothTablesAndCounts) {
     store("e2e4");
     {
