@@ -2,6 +2,7 @@
 // Commands are tried in table order; the first that matches wins.
 #include "interface/commands.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -198,10 +199,28 @@ Next cmd_memory(char* line) {
     return DONE;
 }
 
+// "st S": S seconds a move, which interfaces may give with a fraction
+// ("st 0.3"); kept to whole centiseconds, at least one for a time above 0.
+// A text that is no number of seconds changes nothing.
 Next cmd_st(char* line) {
-    int seconds;
-    if (scan_int(argument(line, 2), &seconds) && seconds >= 0)
-        fixed_move_time = seconds > INT_MAX / 100 ? INT_MAX / 100 * 100 : seconds * 100;
+    const char* p = argument(line, 2);
+    while (*p == ' ') ++p;
+    int64_t whole = 0;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p, ++digits) whole = std::min<int64_t>(whole * 10 + (*p - '0'), INT_MAX);
+    int64_t hundredths = 0;
+    bool fraction = false;
+    if (*p == '.') {
+        ++p;
+        for (int place = 0; *p >= '0' && *p <= '9'; ++p, ++place, ++digits) {
+            if (place < 2) hundredths += (*p - '0') * (place == 0 ? 10 : 1);
+            if (*p != '0') fraction = true;
+        }
+    }
+    if (digits == 0) return DONE;
+    int64_t cs = std::min<int64_t>(whole * 100 + hundredths, INT_MAX / 100 * 100);
+    if (cs == 0 && fraction) cs = 1;
+    fixed_move_time = static_cast<int>(cs);
     return DONE;
 }
 
