@@ -14,6 +14,7 @@
 #include "board/position.h"
 #include "board/setup.h"
 #include "book/book.h"
+#include "book/learning.h"
 #include "config/config.h"
 #include "config/table_allocation.h"
 #include "control/clock.h"
@@ -187,8 +188,20 @@ Next cmd_style(char* line) {
 
 // The interface's "option NAME=VALUE" for the options the engine offers
 // (the line arrives lower-cased); others are ignored.
+// "option NAME=VALUE" of the options the features offer (the line is in
+// lower case by now); a check option takes 0 or 1.
 Next cmd_option(char* line) {
     if (std::strncmp(line, "option style=", 13) == 0) set_style(line + 13);
+    struct Check {
+        const char* prefix;
+        int* flag;
+    } const checks[] = {{"option ownbook=", &book_enabled}, {"option learning=", &learning_enabled}};
+    for (const Check& check : checks) {
+        const size_t length = std::strlen(check.prefix);
+        const char* value = line + length;
+        if (std::strncmp(line, check.prefix, length) != 0 || (value[0] != '0' && value[0] != '1')) continue;
+        if (value[1 + std::strspn(value + 1, " \t\r")] == '\0') *check.flag = value[0] - '0';
+    }
     return DONE;
 }
 
@@ -590,11 +603,17 @@ Next cmd_dot(char*) { return DONE; }
 Next cmd_protover(char*) {
     xboard_mode = 2;
     out("feature ping=1 setboard=1 playother=0 san=0 usermove=0 time=1\n");
-    out("feature draw=0 sigint=0 sigterm=0 reuse=1 analyze=1\n");
+    // No node-rate limit: an interface must not send "nps" and then take
+    // the time limit for a node count.
+    out("feature draw=0 sigint=0 sigterm=0 reuse=1 analyze=1 nps=0\n");
     out("feature myname=\"Tarvo 4.3TK ZV\"\n");
     out("feature variants=\"normal,bughouse,crazyhouse,suicide,giveaway,losers\"\n");
     out("feature memory=1\n");
-    out("feature option=\"Style -combo classic /// strong\"\n");
+    // The options with their present values as defaults.
+    out("feature option=\"Style -combo %s /// %s\"\n", play_style == STYLE_STRONG ? "classic" : "*classic",
+        play_style == STYLE_STRONG ? "*strong" : "strong");
+    out("feature option=\"OwnBook -check %d\"\n", book_enabled ? 1 : 0);
+    out("feature option=\"Learning -check %d\"\n", learning_enabled ? 1 : 0);
     out("feature colors=1 ics=0 name=0 pause=0 done=1\n");
     return DONE;
 }
