@@ -504,6 +504,19 @@ const char* fen_text_problem(const char* text, bool operations_follow) {
     return nullptr;
 }
 
+bool is_start_position() {
+    if (std::memcmp(board, START_BOARD, sizeof board) != 0 || side_to_move != WHITE || ep_square != 0 ||
+        fifty_counter != 0)
+        return false;
+    for (const auto& hand : holdings)
+        for (int count : hand)
+            if (count != 0) return false;
+    if (variant == VARIANT_SUICIDE && !giveaway_rules) return true;  // no castling to have
+    for (int sq : {A1, E1, H1, A8, E8, H8})
+        if (moved_count[sq] != 0) return false;
+    return true;
+}
+
 const char* position_problem() {
     int kings[2] = {0, 0};
     for (int sq = 0; sq < BOARD_SIZE; ++sq) {

@@ -67,6 +67,10 @@ void restore_position(const PositionState& state);
 // half-move clock and a move number, and nothing after them. With
 // operations_follow (an EPD line) any text may follow the en-passant field.
 const char* fen_text_problem(const char* text, bool operations_follow = false);
+// Whether the position on the board is the variant's start position: the
+// pieces of a new game, white to move, no en-passant square, empty hands,
+// no half-move counted and, where the variant castles, every right.
+bool is_start_position();
 // Why the position on the board cannot be played in the variant (a pawn on
 // the first or last rank; where kings are royal, not exactly one king a side
 // or the side not to move in check), or nullptr when it can.

@@ -85,6 +85,12 @@ const char* set_up_from_text(const char* fen, bool operations_follow) {
     // result, if it had one, is not that of the new position.
     clear_game_record();
     game_result = RESULT_NONE;
+    // The start position set up from its text (as interfaces of the variants
+    // send it) is a new game, and the book knows it; an EPD test searches.
+    if (!operations_follow && is_start_position()) {
+        book_ply = 0;
+        book_game_text[0] = '\0';
+    }
     return nullptr;
 }
 
