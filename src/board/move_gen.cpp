@@ -47,7 +47,7 @@ void generate_moves(Move* __restrict list) {
     const bool suicide = variant == VARIANT_SUICIDE;
     const bool promote_when_capturing_only = variant != VARIANT_SUICIDE && variant != VARIANT_LOSERS;
     const bool drops_allowed = variant == VARIANT_CRAZYHOUSE || variant == VARIANT_BUGHOUSE;
-    const bool castling_allowed = !suicide || giveaway_rules;
+    const bool castling_allowed = !suicide || giveaway_rules == GIVEAWAY_RULES;
     const int side = side_to_move;
     const uint8_t* const cls = TARGET_CLASS.v[side][suicide];
     const int pieces = piece_count;

@@ -190,7 +190,13 @@ extern int material;
 extern int piece_value[17];
 extern int hand_piece_value[13];
 extern Variant variant;
+// Suicide's rules for a side without a move and for castling: 0 suicide
+// (the fewer pieces win, castling never), GIVEAWAY_RULES (a side without a
+// move wins, castling allowed), ANTICHESS_RULES (a side without a move
+// wins, castling never).
 extern int giveaway_rules;
+constexpr int GIVEAWAY_RULES = 1;
+constexpr int ANTICHESS_RULES = 2;
 
 // ---- hashing ----
 extern uint32_t hash_keys[17][BOARD_SIZE];

@@ -511,7 +511,7 @@ bool is_start_position() {
     for (const auto& hand : holdings)
         for (int count : hand)
             if (count != 0) return false;
-    if (variant == VARIANT_SUICIDE && !giveaway_rules) return true;  // no castling to have
+    if (variant == VARIANT_SUICIDE && giveaway_rules != GIVEAWAY_RULES) return true;  // no castling to have
     for (int sq : {A1, E1, H1, A8, E8, H8})
         if (moved_count[sq] != 0) return false;
     return true;

@@ -87,12 +87,17 @@ struct VariantName {
 };
 constexpr VariantName VARIANT_NAMES[] = {
     {"chess", VARIANT_NORMAL, -1},       {"crazyhouse", VARIANT_CRAZYHOUSE, -1}, {"bughouse", VARIANT_BUGHOUSE, -1},
-    {"suicide", VARIANT_SUICIDE, 0},     {"giveaway", VARIANT_SUICIDE, 1},       {"losers", VARIANT_LOSERS, -1},
+    {"suicide", VARIANT_SUICIDE, 0},     {"giveaway", VARIANT_SUICIDE, GIVEAWAY_RULES},
+    {"losers", VARIANT_LOSERS, -1},
+    // Suicide as the largest server and its clients know it: a side without
+    // a move wins, and there is no castling.
+    {"antichess", VARIANT_SUICIDE, ANTICHESS_RULES},
     {"normal", VARIANT_NORMAL, -1},  // the xboard name, accepted too
 };
 
 const char* variant_name() {
-    if (variant == VARIANT_SUICIDE) return giveaway_rules ? "giveaway" : "suicide";
+    if (variant == VARIANT_SUICIDE)
+        return giveaway_rules == ANTICHESS_RULES ? "antichess" : giveaway_rules ? "giveaway" : "suicide";
     for (const VariantName& v : VARIANT_NAMES)
         if (v.code == variant) return v.name;
     return "chess";
@@ -327,7 +332,7 @@ void answer_uci() {
     out_uci("option name OwnBook type check default true\n");
     out_uci("option name Learning type check default true\n");
     out_uci("option name UCI_Variant type combo default %s var chess var crazyhouse var bughouse var suicide var "
-            "giveaway var losers\n",
+            "giveaway var losers var antichess\n",
             default_variant);
     out_uci("option name Style type combo default %s var classic var strong\n",
             default_style == STYLE_STRONG ? "strong" : "classic");
