@@ -263,8 +263,11 @@ int restart_time(int allotment, int restarts) {
 
 }  // namespace
 
+DecisionSource decision_source = CHOSEN_BY_SEARCH;
+
 Move decide_move() {
     forced_mate_seen = 0;
+    decision_source = CHOSEN_BY_SEARCH;
     int restarts = 0;
     Move chosen = NO_MOVE;
     Move list[MAX_MOVES];
@@ -333,6 +336,7 @@ Move decide_move() {
             captures_only = 0;
             if (variant != VARIANT_BUGHOUSE && !pondering && root_legal_moves == 1) {
                 add_to_bank(int64_t{tc_increment} * 100);
+                decision_source = CHOSEN_AS_ONLY_MOVE;
                 return list[last_legal];
             }
 
@@ -344,6 +348,7 @@ Move decide_move() {
                     format_move_san(book_move, text);
                     out("0 0 0 0 %s (Book Move)\n", text);
                     add_to_bank(int64_t{tc_increment} * 100);
+                    decision_source = CHOSEN_FROM_BOOK;
                     return book_move;
                 }
                 std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -386,10 +391,12 @@ Move decide_move() {
                 }
             }
             if (game_result != RESULT_NONE && pn_move.target == 0) return pn_move;
+            decision_source = CHOSEN_BY_SEARCH;
 
             bool searched = false;
             if (pn_move.target != 0 && (game_result != RESULT_NONE || pn_solved) && !analyzing) {
                 chosen = pn_move;  // proven: no alpha-beta search is needed
+                decision_source = CHOSEN_BY_PROOF;
             } else {
                 prepare_search_tables();
                 cpu_start = process_clock_ms();

@@ -23,6 +23,9 @@ extern char pv_text[THINKING_TEXT_SIZE];
 // pv_text is rebuilt, an iteration searched to its end counts as completed
 // (for learning), and from depth 2 the thinking line is printed.
 void accept_iteration(const Move& m, Move& chosen, int& accepted_score, int& accepted_index);
+// What chose the move of the last decision.
+enum DecisionSource { CHOSEN_BY_SEARCH, CHOSEN_AS_ONLY_MOVE, CHOSEN_FROM_BOOK, CHOSEN_BY_PROOF };
+extern DecisionSource decision_source;
 // Turns the current position into a move; NO_MOVE for none (an interrupted
 // ponder or analysis, or nothing to play). The caller sets ply = 0 after.
 Move decide_move();

@@ -22,6 +22,7 @@
 #include "config/table_allocation.h"
 #include "control/clock.h"
 #include "control/driver.h"
+#include "control/game_phase.h"
 #include "control/game_record.h"
 #include "core/decision_state.h"
 #include "core/input_line.h"
@@ -615,19 +616,35 @@ void print_best_move(Move best, const Move* legal, int n) {
     char best_text[MOVE_TEXT_SIZE];
     format_move_uci(best, best_text);
     const Move played[1] = {best};
+    classify_phase();
     make_move(played, 0);
+    const int static_score = -evaluate();  // of the position the move leaves
     const Move reply = table_move();
     Move replies[MAX_MOVES];
     const int m = generate_legal_moves(replies);
     char reply_text[MOVE_TEXT_SIZE] = "";
     if (reply.target != 0 && is_choice(reply, replies, m)) format_move_uci(reply, reply_text);
     unmake_move(played, 0);
+    char pv[2 * MOVE_TEXT_SIZE + 2];
+    std::snprintf(pv, sizeof pv, " %s%s%s", best_text, reply_text[0] ? " " : "", reply_text);
+    // A move chosen without a search line (the only legal move, a win the
+    // proof-number search proved, a book move) still comes with a score, the
+    // static evaluation of the position it leaves, and with what chose it.
+    if (last_info_move.target == 0) {
+        if (decision_source == CHOSEN_AS_ONLY_MOVE)
+            out_uci("info string the only legal move\n");
+        else if (decision_source == CHOSEN_BY_PROOF)
+            out_uci("info string a win the proof-number search proved\n");
+        else if (decision_source == CHOSEN_FROM_BOOK)
+            out_uci("info string a book move\n");
+        iteration_depth = 1;  // the move and the evaluation behind it
+        selective_depth = 0;
+        print_info_line(static_score, pv);
+    }
     // A search stopped in an iteration that found another move last says
     // so in its last info line: one more names the move played, with the
     // score and depth of the iteration it comes from.
     if (last_info_move.target != 0 && !same_move(last_info_move, best)) {
-        char pv[2 * MOVE_TEXT_SIZE + 2];
-        std::snprintf(pv, sizeof pv, " %s%s%s", best_text, reply_text[0] ? " " : "", reply_text);
         iteration_depth = std::max(1, completed_depth);
         print_info_line(root_score, pv);
     }
