@@ -626,28 +626,49 @@ Next cmd_help(char*) {
     out("exit/quit:       terminate Tarvo\n");
     out("go:              make Tarvo play the side to move\n");
     out("new:             start a new game\n");
+    out("reset:           start a new game, with new book and tables\n");
+    out("e2e4, e7e8q, N@f3: a move in coordinate form (castling as the king's move)\n");
     out("level <x>:       the xboard style command to set time\n");
     out("  <x> should be in the form: <a> <b> <c> where:\n");
     out("  a -> moves to TC (0 if using an ICS style TC)\n");
     out("  b -> minutes per game\n");
     out("  c -> increment in seconds\n");
+    out("time/otim <x>:   Tarvo's and the opponent's clock in centiseconds\n");
+    out("sd <x>:          limit thinking to depth x\n");
+    out("st <x>:          limit thinking to x seconds a move (fractions allowed)\n");
     out("nodes:           outputs the number of nodes searched\n");
     out("nps:             outputs Tarvo's NPS in search\n");
     out("perft <x>:       compute raw nodes to depth x\n");
-    out("post:            toggles thinking output\n");
-    out("xboard:          put Tarvo into xboard mode\n");
-    out("test:            run an EPD testsuite\n");
-    out("speed:           test movegen and evaluation speed\n");
-    out("warranty:        show warranty details\n");
-    out("distribution:    show distribution details\n");
-    out("proof:           try to prove or disprove the current pos\n");
-    out("sd <x>:          limit thinking to depth x\n");
-    out("st <x>:          limit thinking to x centiseconds\n");
-    out("setboard <FEN>:  set board to a specified FEN string\n");
-    out("undo:            back up a half move\n");
-    out("remove:          back up a full move\n");
+    out("post/nopost:     toggles thinking output / turns it off\n");
+    out("hard/easy:       think / do not think on the opponent's time\n");
+    out("white/black:     the side to move is white / black, Tarvo plays the other\n");
     out("force:           disable computer moving\n");
     out("auto:            computer plays both sides\n");
+    out("analyze:         analyse the position until exit\n");
+    out("undo:            back up a half move\n");
+    out("remove:          back up a full move\n");
+    out("setboard <FEN>:  set board to a specified FEN string\n");
+    out("variant <x>:     normal, crazyhouse, bughouse, suicide, giveaway or losers\n");
+    out("holding [..] [..]: the pieces in hand, white's first (crazyhouse, bughouse)\n");
+    out("edit:            set up the board (# clears, c switches colour, Ke1 places,\n");
+    out("                 xe1 clears a square, . leaves)\n");
+    out("eval:            outputs the static evaluation of the position\n");
+    out("style <x>:       play in the classic or the strong style\n");
+    out("memory <x>:      give the tables x megabytes\n");
+    out("prove/proof:     try to prove or disprove the current pos\n");
+    out("buildegtb:       write the suicide endgame tables (stb/)\n");
+    out("lookup:          look up the position in the suicide endgame tables\n");
+    out("test:            run an EPD testsuite\n");
+    out("speed:           test movegen and evaluation speed\n");
+    out("book:            asks for a PGN book, which Tarvo does not read\n");
+    out("fritz:           new games keep the tables and the book as they are\n");
+    out("xboard:          put Tarvo into xboard mode\n");
+    out("partner <x>, ptell <x>: bughouse partner on a chess server\n");
+    out("  (ptell help lists the partner's commands)\n");
+    out("protover, ping, option, rating, result, random, accepted, rejected, ?:\n");
+    out("                 xboard protocol commands\n");
+    out("warranty:        show warranty details\n");
+    out("distribution:    show distribution details\n");
     out("\n%s\n\n", SEPARATOR);
     return DONE;
 }
@@ -702,6 +723,7 @@ constexpr Command COMMANDS[] = {
     {"speed", 5, cmd_speed},
     {"result", 6, cmd_accept},
     {"prove", 5, cmd_prove},
+    {"proof", 5, cmd_prove},
     {"ping", 4, cmd_ping},
     {"option", 6, cmd_option},
     {"memory", 6, cmd_memory},
