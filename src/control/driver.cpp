@@ -132,7 +132,7 @@ bool iterate(Move& chosen) {
     const int w = variant == VARIANT_NORMAL ? 35 : 100;
     const int wide = variant == VARIANT_NORMAL ? 350 : 600;
     for (iteration_depth = 1; iteration_depth <= max_depth;) {
-        if (elapsed_cs() > move_time * 2.1 / 3 && iteration_depth > 2) break;
+        if (!exact_move_time && elapsed_cs() > move_time * 2.1 / 3 && iteration_depth > 2) break;
         root_fail_low = 0;
         Move m = root_search(v - w, v + w, iteration_depth);
         const int s = root_score;

@@ -15,6 +15,7 @@ int forced_mate_seen;
 TimeStamp search_start = {0, 0};
 int stop_search = 0;
 int go_fast = 0;
+int exact_move_time = 0;
 
 int elapsed_cs() { return clock_diff_cs(read_clock(), search_start); }
 

@@ -16,6 +16,10 @@ extern int forced_mate_seen;  // bughouse: mated under pessimistic holdings
 extern TimeStamp search_start;
 extern int stop_search;       // the search must return at once
 extern int go_fast;           // move fast (partner's request)
+// The fixed time of the decision is to be used whole (UCI's movetime): the
+// driver starts further iterations until the time test stops the search,
+// instead of none once 70 % of the time has gone.
+extern int exact_move_time;
 
 // Centiseconds since search_start.
 int elapsed_cs();

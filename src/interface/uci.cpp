@@ -573,11 +573,13 @@ void set_clock(const GoLimits& g) {
     time_bank = 0;
     moves_to_go = 0;
     increment_cs = -1;
+    exact_move_time = 0;
     go_fast = 0;
     if (g.infinite) {
         fixed_move_time = UNLIMITED_CS;
     } else if (g.movetime > 0) {
         fixed_move_time = std::max(1, to_cs(g.movetime));
+        exact_move_time = 1;
     } else if (own != NO_CLOCK) {
         // A clock below zero (a flag that fell) has nothing left to spend.
         time_left = to_cs(own);
@@ -686,6 +688,7 @@ void cmd_go(const char* arguments) {
         node_limit = 0;
         max_depth = depth_before;
         fixed_move_time = 0;
+        exact_move_time = 0;
         moves_to_go = 0;
         increment_cs = -1;
     }

@@ -10,6 +10,7 @@
 #include "control/game_record.h"
 #include "core/decision_state.h"
 #include "core/interface_state.h"
+#include "search/thinking.h"
 #include "search/tt.h"
 #include "support/eval_fixture.h"
 
@@ -58,6 +59,44 @@ TEST(Driver, RestartsAndChecksStayInsideTheAllotment) {
     ASSERT_NE(at, std::string::npos) << out;
     std::sscanf(out.c_str() + at, "Used time : %d", &used);
     EXPECT_GE(used, cs - 2) << out;
+}
+
+// The thinking line of iteration 2 makes 80 % of the decision's time seem
+// gone: the classic driver starts no further iteration then, unless the time
+// is to be used whole (UCI's movetime), when it goes on to its depth limit.
+void age_the_decision(int) {
+    if (iteration_depth != 2) return;
+    search_start = read_clock();
+    search_start.seconds -= fixed_move_time * 8 / 1000;  // 80 % of it, in seconds
+}
+
+TEST(Driver, AnExactMoveTimeIsUsedWhole) {
+    prepare_eval();
+    ensure_search_tables();
+    for (int exact : {0, 1}) {
+        tt_clear();
+        setup("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -");
+        clear_game_record();
+        xboard_mode = 0;
+        pondering = analyzing = 0;
+        post_thinking = 1;
+        game_result = RESULT_NONE;
+        computer_side = WHITE;
+        max_depth = 5;
+        fixed_move_time = 100000;  // 1000 s: the clock itself never stops the search here
+        exact_move_time = exact;
+        thinking_hook = age_the_decision;
+        testing::internal::CaptureStdout();
+        decide_move();
+        testing::internal::GetCapturedStdout();
+        ply = 0;
+        thinking_hook = nullptr;
+        EXPECT_EQ(completed_depth, exact ? 5 : 2) << "exact " << exact;
+    }
+    exact_move_time = 0;
+    fixed_move_time = 0;
+    post_thinking = 0;
+    max_depth = 40;
 }
 
 }  // namespace
