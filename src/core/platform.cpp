@@ -82,8 +82,16 @@ uint64_t available_memory_bytes() {
 
 bool make_directory(const char* path) {
     if (mkdir(path, 0755) == 0) return true;
+    if (errno != EEXIST) return false;
     struct stat st;
-    return errno == EEXIST && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+    if (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) return true;
+    errno = ENOTDIR;  // there, but no folder
+    return false;
+}
+
+bool is_directory(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 const char* last_error_text() { return std::strerror(errno); }

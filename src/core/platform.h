@@ -36,6 +36,8 @@ uint64_t reported_available_memory(const char* meminfo_path);
 // Creates the folder (readable and writable by the user) when it is missing;
 // returns false when it neither exists nor could be made.
 bool make_directory(const char* path);
+// true when path names a folder (or a link to one).
+bool is_directory(const char* path);
 // The system's text for the reason the last failed call gave (for example
 // "Permission denied"); to be asked right after the failure.
 const char* last_error_text();
