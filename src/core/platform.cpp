@@ -55,7 +55,21 @@ int input_ready() {
     }
 }
 
+int wait_for_input(int milliseconds) {
+    if (pushed_back >= 0) return 1;
+    pollfd fd = {STDIN_FILENO, POLLIN, 0};
+    const int64_t until = wall_clock_ms() + milliseconds;
+    for (;;) {
+        const int64_t left = until - wall_clock_ms();
+        const int n = poll(&fd, 1, left > 0 ? static_cast<int>(left) : 0);
+        if (n < 0 && errno == EINTR) continue;
+        return n != 0;
+    }
+}
+
 int input_is_terminal() { return isatty(STDIN_FILENO) ? 1 : 0; }
+
+int output_is_terminal() { return isatty(STDOUT_FILENO) ? 1 : 0; }
 
 void ignore_interrupt_signal() { std::signal(SIGINT, SIG_IGN); }
 

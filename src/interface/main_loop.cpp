@@ -52,6 +52,8 @@ namespace {
 // A first line read before the start-up texts were shown, waiting to be
 // carried out by the first pass of the loop.
 bool first_line_waiting = false;
+// How long an interface may take to send its first line through a pipe.
+constexpr int FIRST_LINE_WAIT_MS = 500;
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -129,11 +131,17 @@ bool input_step(bool moved) {
 
 // The first line decides the protocol. Through a pipe it is read before any
 // start-up text goes out, so that a UCI interface sees none of them; the
-// other protocols see the same bytes as ever, only a moment later. A person
-// at a terminal sees the banner and the prompt at once.
+// other protocols see the same bytes as ever, only a moment later. An
+// interface speaks at once; when nothing has come after a short while, a
+// person is typing into the pipe: the start-up texts and the prompt go out
+// then, and the loop reads the first line as any other.
 void read_first_line() {
     hold_output();
     start_engine();
+    if (!wait_for_input(FIRST_LINE_WAIT_MS)) {
+        release_held_output();
+        return;
+    }
     const bool got = read_input_line();
     if (got && is_uci_command(input_line)) {
         discard_held_output();
@@ -216,7 +224,9 @@ void dispatch_line(char* line) {
 }
 
 [[noreturn]] void run_engine() {
-    if (input_is_terminal())
+    // A person reads a terminal: no interface is there to be kept from the
+    // start-up texts.
+    if (input_is_terminal() || output_is_terminal())
         start_engine();
     else
         read_first_line();
