@@ -72,6 +72,7 @@ void startup() {
     // elsewhere may be shared or not the user's to write.
     if (choose_learn_folder(book_place == PLACE_WORKING)) open_learn_files();
     out("\nTarvo version 4.3TK ZV, a chess engine for normal chess and its variants\n");
+    out("Type help for the commands.\n");
     reset_game();
     compute_hashes();
     tt_clear();
