@@ -2,6 +2,7 @@
 #include "board/perft.h"
 
 #include "board/attacks.h"
+#include "board/game_end.h"
 #include "board/make_move.h"
 #include "board/move_gen.h"
 
@@ -9,7 +10,9 @@ namespace tarvo {
 
 int64_t perft_leaves;
 
-void perft(int depth) {
+namespace {
+
+void perft_all_moves(int depth) {
     if (depth <= 0) {
         ++perft_leaves;
         return;
@@ -30,9 +33,55 @@ void perft(int depth) {
     }
     for (int i = 0; i < n; ++i) {
         make_move(list, i);
-        if (move_was_legal(list, i, checked)) perft(depth - 1);
+        if (move_was_legal(list, i, checked)) perft_all_moves(depth - 1);
         unmake_move(list, i);
     }
+}
+
+// Losers: a legal capture, when there is one, is compulsory. One list of
+// every move serves both rules: the captures are tried first, and only
+// when none of them is legal do the other moves count. A capture that
+// leaves a side its king alone ends the game, so no line goes on from it.
+// The caller has ruled out a bare king in the position itself.
+void perft_losers(int depth) {
+    if (depth <= 0) {
+        ++perft_leaves;
+        return;
+    }
+    Move list[MAX_MOVES];
+    generate_moves(list);
+    const int n = move_count;  // the recursion overwrites move_count
+    const int checked = in_check();
+    bool capture_legal = false;
+    for (int pass = 0; pass < 2 && !capture_legal; ++pass) {
+        for (int i = 0; i < n; ++i) {
+            if ((list[i].captured != EMPTY) != (pass == 0)) continue;
+            make_move(list, i);
+            if (move_was_legal(list, i, checked)) {
+                capture_legal = pass == 0;
+                if (depth == 1)
+                    ++perft_leaves;
+                else if (pass == 1 || bare_king_result() == RESULT_NONE)
+                    perft_losers(depth - 1);
+            }
+            unmake_move(list, i);
+        }
+    }
+}
+
+}  // namespace
+
+void perft(int depth) {
+    if (variant != VARIANT_LOSERS) {
+        perft_all_moves(depth);
+        return;
+    }
+    if (depth > 0 && bare_king_result() != RESULT_NONE) return;  // the game is over
+    // The losers rule needs the whole list, whatever the caller had set.
+    const int saved_captures_only = captures_only;
+    captures_only = 0;
+    perft_losers(depth);
+    captures_only = saved_captures_only;
 }
 
 }  // namespace tarvo

@@ -9,7 +9,11 @@ namespace tarvo {
 extern int64_t perft_leaves;
 
 // Adds the number of leaf positions depth plies below the current position to
-// perft_leaves, using the caller's captures_only. The position is unchanged.
+// perft_leaves. Outside losers it uses the caller's captures_only; in losers
+// it counts the moves the rules allow (the captures when one is legal, else
+// every move), ends a line where a side is left with its king alone (the
+// game is over), and leaves captures_only as it found it. The position is
+// unchanged.
 void perft(int depth);
 
 }  // namespace tarvo

@@ -12,6 +12,7 @@
 #include "board/move_gen.h"
 #include "board/notation.h"
 #include "board/setup.h"
+#include "core/data_files.h"
 #include "core/input_line.h"
 #include "core/output.h"
 #include "core/settings.h"
@@ -22,6 +23,7 @@ char book_text[BOOK_MAX_LINES][BOOK_LINE_CHARS + 1];
 uint8_t book_flags[BOOK_MAX_LINES][BOOK_FLAG_ENTRIES];
 int book_lines;
 int book_enabled = 1;
+DataPlace book_place = PLACE_NONE;
 int book_refusal_told[BOOK_FILES];
 char book_game_text[BOOK_GAME_TEXT_SIZE];
 static_assert(VARIANT_LOSERS + 1 == BOOK_FILES, "one book file per variant code");
@@ -58,8 +60,8 @@ void clear_book() {
 int load_book() {
     clear_book();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    const char* const name = book_file_name();
-    std::FILE* file = std::fopen(name, "r");
+    char name[DATA_PATH_SIZE];
+    std::FILE* file = open_data_file(book_file_name(), "r", name, &book_place);
     if (!file) return 0;
 
     int line = 0, stored = 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "board/position.h"
+#include "core/data_files.h"
 
 namespace tarvo {
 
@@ -32,10 +33,13 @@ extern int book_refusal_told[BOOK_FILES];
 
 // The book file of the variant in force ("normal.opn", "zh.opn", "bug.opn",
 // "suicide.opn", "losers.opn"; the strong style's own "zh_strong.opn",
-// "suicide_strong.opn" and "losers_strong.opn")
-// in the working directory.
+// "suicide_strong.opn" and "losers_strong.opn"), looked for in the data
+// folders (core/data_files.h).
 const char* book_file_name();
-// Reads the variant's book; returns 0 when the file cannot be opened. A file
+// Where load_book last found its file (PLACE_NONE: nowhere).
+extern DataPlace book_place;
+// Reads the variant's book from the first data folder that has it; returns
+// 0 when no folder has a file of its name that opens. A file
 // with bytes no text holds (or that cannot be read) gives no book and, the
 // first time, a line that says so; it still counts as found (1).
 int load_book();

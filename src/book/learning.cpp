@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "board/position.h"
+#include "core/data_files.h"
 #include "core/output.h"
 #include "core/platform.h"
 #include "core/settings.h"
@@ -28,6 +29,9 @@ struct LearnFile {
 };
 constexpr LearnFile LEARN_FILES[4] = {
     {"standard.lrn", "standard"}, {"bug.lrn", "crazyhouse"}, {"suicide.lrn", "suicide"}, {"losers.lrn", "losers"}};
+
+// The files' paths in learn_folder (their bare names in the working folder).
+char learn_paths[4][DATA_PATH_SIZE];
 
 // Room for the reason in a message.
 constexpr size_t REASON_SIZE = 160;
@@ -167,7 +171,7 @@ bool write_at(std::FILE* file, long offset, const uint8_t* data, size_t length) 
 
 // A file that is not sound is closed and never touched again in this run.
 void leave_alone(int i, const char* why) {
-    out("Learn file %s %s; it is left alone and nothing is learnt into it.\n", LEARN_FILES[i].name, why);
+    out("Learn file %s %s; it is left alone and nothing is learnt into it.\n", learn_paths[i], why);
     if (learn_files[i]) std::fclose(learn_files[i]);
     learn_files[i] = nullptr;
     learn_file_writable[i] = 0;
@@ -178,13 +182,13 @@ void leave_alone(int i, const char* why) {
 void stop_learning(int i, const char* reason, bool restored) {
     if (restored) {
         out("Learn file %s could not be written (%s); it is left as it was and nothing more is learnt into it.\n",
-            LEARN_FILES[i].name, reason);
+            learn_paths[i], reason);
         learn_file_writable[i] = 0;
         return;
     }
     out("Learn file %s could not be written (%s) nor put back as it was; nothing more is read from it or learnt "
         "into it.\n",
-        LEARN_FILES[i].name, reason);
+        learn_paths[i], reason);
     std::fclose(learn_files[i]);
     learn_files[i] = nullptr;
     learn_file_writable[i] = 0;
@@ -209,20 +213,24 @@ void report_unusable_records(int i, const LearnHeader& h) {
         done += n;
     }
     if (unusable == 1)
-        out("Learn file %s has 1 record that cannot be used (slot %d: %s); it is skipped.\n", LEARN_FILES[i].name,
+        out("Learn file %s has 1 record that cannot be used (slot %d: %s); it is skipped.\n", learn_paths[i],
             first_slot, first_why);
     else if (unusable > 1)
         out("Learn file %s has %d records that cannot be used (the first, slot %d: %s); they are skipped.\n",
-            LEARN_FILES[i].name, unusable, first_slot, first_why);
+            learn_paths[i], unusable, first_slot, first_why);
 }
 
 }  // namespace
 
 void open_learn_files() {
     for (int i = 0; i < 4; ++i) {
-        const char* name = LEARN_FILES[i].name;
         learn_files[i] = nullptr;
         learn_file_writable[i] = 0;
+        char* const name = learn_paths[i];
+        if (!join_path(name, learn_folder, LEARN_FILES[i].name)) {
+            out("The path of the %s learn file is too long; nothing is learnt into it.\n", LEARN_FILES[i].word);
+            continue;
+        }
         char reason[REASON_SIZE] = "";  // why a file that is there cannot be written
         std::FILE* file = std::fopen(name, "rb+");
         if (!file && last_error_was_missing_file()) {

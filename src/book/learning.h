@@ -40,7 +40,8 @@ extern std::FILE* learn_files[4];
 // 1 when the open file may be written, 0 when it is only read.
 extern int learn_file_writable[4];
 
-// Opens the four learn files in the working directory, creating missing ones,
+// Opens the four learn files in learn_folder (core/data_files.h), creating
+// missing ones,
 // with the start-up messages, and checks each.
 void open_learn_files();
 // Closes them (at quit).

@@ -10,6 +10,7 @@
 
 #include "board/position.h"
 #include "config/table_allocation.h"
+#include "core/data_files.h"
 #include "core/output.h"
 #include "core/settings.h"
 #include "eval/king_tables.h"
@@ -184,7 +185,8 @@ void make_signature() {
 }  // namespace
 
 void read_config() {
-    std::FILE* file = std::fopen("tarvo.rc", "r");
+    char path[DATA_PATH_SIZE];
+    std::FILE* file = open_data_file("tarvo.rc", "r", path);
     if (!file) {
         out("No configuration file!\n");
         set_defaults();

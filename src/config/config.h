@@ -13,7 +13,8 @@ extern int config_loaded;  // the file was read
 // "110" when no configuration file was read.
 extern char config_signature[CONFIG_SIGNATURE_SIZE];
 
-// Reads "tarvo.rc" from the working directory or sets the defaults (printing
+// Reads "tarvo.rc" from the first data folder that has it
+// (core/data_files.h) or sets the defaults (printing
 // "No configuration file!\n"), then scales the king tables and allocates the
 // transposition tables and the evaluation cache.
 void read_config();

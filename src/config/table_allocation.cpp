@@ -1,4 +1,4 @@
-// Heap allocation of the transposition tables and the evaluation cache.
+// Heap allocation of the transposition tables and the evaluation caches.
 #include "config/table_allocation.h"
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include "core/platform.h"
 #include "core/settings.h"
 #include "eval/evaluate.h"
+#include "search/strong_search.h"
 #include "search/tt.h"
 
 namespace tarvo {
@@ -55,15 +56,46 @@ void report_hash_tables() {
         static_cast<unsigned long>(n * sizeof(QHashEntry)));
 }
 
-bool try_eval_cache() {
-    ecache = static_cast<ECacheEntry*>(allocate_table(static_cast<uint64_t>(ecache_size), sizeof(ECacheEntry)));
-    return ecache != nullptr;
+// The strong style's evaluation cache does for it what the evaluation cache
+// does for the classic style, with as many entries to the nearest power of
+// two (the key's low bits index it): the default 200000 give 2^18.
+constexpr uint64_t MAX_STRONG_ECACHE_ENTRIES = uint64_t{1} << 30;
+uint64_t strong_ecache_entries(int ecache_entries) {
+    const uint64_t n = static_cast<uint64_t>(std::max(1, ecache_entries));
+    uint64_t below = 1;
+    while (2 * below <= n) below *= 2;
+    const uint64_t nearest = 2 * n > 3 * below ? 2 * below : below;
+    return std::min(nearest, MAX_STRONG_ECACHE_ENTRIES);
 }
 
+// Both evaluation caches for ecache_size, or false (and neither) when they
+// cannot be had.
+bool try_eval_cache() {
+    const uint64_t n = static_cast<uint64_t>(ecache_size);
+    ecache = static_cast<ECacheEntry*>(allocate_table(n, sizeof(ECacheEntry)));
+    if (!ecache) return false;
+    const uint64_t strong = strong_ecache_entries(ecache_size);
+    strong_ecache = static_cast<StrongECacheEntry*>(allocate_table(strong, sizeof(StrongECacheEntry)));
+    if (strong_ecache) {
+        strong_ecache_size = static_cast<int>(strong);
+        return true;
+    }
+    table_bytes_allocated -= n * sizeof(ECacheEntry);
+    std::free(ecache);
+    ecache = nullptr;
+    return false;
+}
+
+// The strong style's cache is reported under that style only, so that the
+// classic style's lines stay as they have always been.
 void report_eval_cache() {
     const uint64_t n = static_cast<uint64_t>(ecache_size);
     out("Allocated %lu eval cache entries, totalling %lu bytes.\n", static_cast<unsigned long>(n),
         static_cast<unsigned long>(n * sizeof(ECacheEntry)));
+    if (play_style != STYLE_STRONG) return;
+    const uint64_t strong = static_cast<uint64_t>(strong_ecache_size);
+    out("Allocated %lu strong eval cache entries, totalling %lu bytes.\n", static_cast<unsigned long>(strong),
+        static_cast<unsigned long>(strong * sizeof(StrongECacheEntry)));
 }
 
 // Bytes that one entry of tt_size costs in all three tables together with
@@ -138,8 +170,12 @@ void free_hash_tables() {
 
 void free_eval_cache() {
     if (ecache) table_bytes_allocated -= static_cast<uint64_t>(ecache_size) * sizeof(ECacheEntry);
+    if (strong_ecache) table_bytes_allocated -= static_cast<uint64_t>(strong_ecache_size) * sizeof(StrongECacheEntry);
     std::free(ecache);
+    std::free(strong_ecache);
     ecache = nullptr;
+    strong_ecache = nullptr;
+    strong_ecache_size = 0;
 }
 
 }  // namespace tarvo

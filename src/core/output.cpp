@@ -49,6 +49,13 @@ void out_uci(const char* format, ...) {
     va_end(args);
 }
 
+void out_error(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+}
+
 void hold_output() {
     holding = true;
     held_length = 0;

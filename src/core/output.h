@@ -11,6 +11,10 @@ void out(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // printf to standard output whatever the mute: the lines of the UCI protocol.
 void out_uci(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// printf to standard error: the command line's complaints, before the engine
+// starts.
+void out_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Set under UCI, where none of the console and xboard texts may reach the
 // interface.
 extern int console_texts_muted;

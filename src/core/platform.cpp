@@ -55,7 +55,21 @@ int input_ready() {
     }
 }
 
+int wait_for_input(int milliseconds) {
+    if (pushed_back >= 0) return 1;
+    pollfd fd = {STDIN_FILENO, POLLIN, 0};
+    const int64_t until = wall_clock_ms() + milliseconds;
+    for (;;) {
+        const int64_t left = until - wall_clock_ms();
+        const int n = poll(&fd, 1, left > 0 ? static_cast<int>(left) : 0);
+        if (n < 0 && errno == EINTR) continue;
+        return n != 0;
+    }
+}
+
 int input_is_terminal() { return isatty(STDIN_FILENO) ? 1 : 0; }
+
+int output_is_terminal() { return isatty(STDOUT_FILENO) ? 1 : 0; }
 
 void ignore_interrupt_signal() { std::signal(SIGINT, SIG_IGN); }
 
@@ -82,8 +96,16 @@ uint64_t available_memory_bytes() {
 
 bool make_directory(const char* path) {
     if (mkdir(path, 0755) == 0) return true;
+    if (errno != EEXIST) return false;
     struct stat st;
-    return errno == EEXIST && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+    if (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) return true;
+    errno = ENOTDIR;  // there, but no folder
+    return false;
+}
+
+bool is_directory(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 const char* last_error_text() { return std::strerror(errno); }

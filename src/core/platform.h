@@ -22,8 +22,13 @@ void push_back_input_char(int c);
 // data on standard input), also when the input has ended or fails, so that a
 // reader then sees the end; 0 when reading would wait.
 int input_ready();
+// Waits up to milliseconds for standard input: 1 as soon as a character can
+// be read (as input_ready, also at the end of input), 0 when none came.
+int wait_for_input(int milliseconds);
 // 1 when standard input is a terminal (a person types), 0 for a pipe or file.
 int input_is_terminal();
+// 1 when standard output is a terminal (a person reads it).
+int output_is_terminal();
 // From now on the interrupt signal (SIGINT) is ignored.
 void ignore_interrupt_signal();
 // Bytes of memory the system can give now: the kernel's MemAvailable (free
@@ -36,6 +41,8 @@ uint64_t reported_available_memory(const char* meminfo_path);
 // Creates the folder (readable and writable by the user) when it is missing;
 // returns false when it neither exists nor could be made.
 bool make_directory(const char* path);
+// true when path names a folder (or a link to one).
+bool is_directory(const char* path);
 // The system's text for the reason the last failed call gave (for example
 // "Permission denied"); to be asked right after the failure.
 const char* last_error_text();

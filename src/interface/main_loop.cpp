@@ -16,6 +16,7 @@
 #include "config/table_allocation.h"
 #include "control/driver.h"
 #include "control/game_record.h"
+#include "core/data_files.h"
 #include "core/decision_state.h"
 #include "core/input_line.h"
 #include "core/interface_state.h"
@@ -51,6 +52,8 @@ namespace {
 // A first line read before the start-up texts were shown, waiting to be
 // carried out by the first pass of the loop.
 bool first_line_waiting = false;
+// How long an interface may take to send its first line through a pipe.
+constexpr int FIRST_LINE_WAIT_MS = 500;
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -59,13 +62,17 @@ void startup() {
     // Output is made unbuffered before anything is printed: a stream's
     // buffering can only be chosen before its first use.
     platform_init();
+    data_folder_from_environment();
     read_config();
     init_hash_keys();
     variant = VARIANT_NORMAL;
     select_piece_values(VARIANT_NORMAL);
     if (!load_book()) out("No .OPN opening book found.\n");
-    open_learn_files();
+    // The learn files stay beside books of the working folder; a data folder
+    // elsewhere may be shared or not the user's to write.
+    if (choose_learn_folder(book_place == PLACE_WORKING)) open_learn_files();
     out("\nTarvo version 4.3TK ZV, a chess engine for normal chess and its variants\n");
+    out("Type help for the commands.\n");
     reset_game();
     compute_hashes();
     tt_clear();
@@ -125,11 +132,17 @@ bool input_step(bool moved) {
 
 // The first line decides the protocol. Through a pipe it is read before any
 // start-up text goes out, so that a UCI interface sees none of them; the
-// other protocols see the same bytes as ever, only a moment later. A person
-// at a terminal sees the banner and the prompt at once.
+// other protocols see the same bytes as ever, only a moment later. An
+// interface speaks at once; when nothing has come after a short while, a
+// person is typing into the pipe: the start-up texts and the prompt go out
+// then, and the loop reads the first line as any other.
 void read_first_line() {
     hold_output();
     start_engine();
+    if (!wait_for_input(FIRST_LINE_WAIT_MS)) {
+        release_held_output();
+        return;
+    }
     const bool got = read_input_line();
     if (got && is_uci_command(input_line)) {
         discard_held_output();
@@ -141,20 +154,58 @@ void read_first_line() {
 
 }  // namespace
 
-void read_arguments(int argc, char** argv) {
+int read_arguments(int argc, char** argv) {
     platform_init();  // before anything is printed
     for (int i = 1; i < argc; ++i) {
-        const char* value = i + 1 < argc ? argv[i + 1] : "";
-        if (std::strcmp(argv[i], "--style") == 0 && std::strcmp(value, "classic") == 0) {
-            play_style = STYLE_CLASSIC;
+        const char* const value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (std::strcmp(argv[i], "--help") == 0) {
+            out("Usage: tarvo [--style classic|strong] [--datadir DIR] [--help] [--version]\n"
+                "Plays normal chess, crazyhouse, bughouse, suicide, giveaway and losers at the\n"
+                "console (type help), under the xboard protocol and under UCI.\n"
+                "  --style classic|strong  the playing style (classic when not given)\n"
+                "  --datadir DIR           a folder of books, tables and tarvo.rc (or TARVO_DATA)\n"
+                "  --help                  print this text and exit\n"
+                "  --version               print the name and version and exit\n"
+                "Books, tables and tarvo.rc are read from the working folder, then the\n"
+                "--datadir folder, then %s.\n",
+                installed_data_folder[0] ? installed_data_folder : "no installed folder");
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            out("Tarvo 4.3TK ZV\n");
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--style") == 0) {
+            if (value && std::strcmp(value, "classic") == 0) {
+                play_style = STYLE_CLASSIC;
+            } else if (value && std::strcmp(value, "strong") == 0) {
+                play_style = STYLE_STRONG;
+            } else {
+                out_error("tarvo: --style takes classic or strong (see tarvo --help)\n");
+                return 2;
+            }
             ++i;
-        } else if (std::strcmp(argv[i], "--style") == 0 && std::strcmp(value, "strong") == 0) {
-            play_style = STYLE_STRONG;
+        } else if (std::strcmp(argv[i], "--datadir") == 0) {
+            if (!value || !value[0]) {
+                out_error("tarvo: --datadir takes a folder (see tarvo --help)\n");
+                return 2;
+            }
+            if (std::strlen(value) >= DATA_PATH_SIZE) {
+                out_error("tarvo: the --datadir folder is longer than %zu characters\n", DATA_PATH_SIZE - 1);
+                return 2;
+            }
+            if (!is_directory(value)) {
+                out_error("tarvo: --datadir %s: no such folder\n", value);
+                return 2;
+            }
+            set_folder(data_folder, value);
             ++i;
         } else {
-            out("Unknown argument %s (the one argument is --style classic or --style strong).\n", argv[i]);
+            out_error("tarvo: unknown argument %s (see tarvo --help)\n", argv[i]);
+            return 2;
         }
     }
+    return -1;
 }
 
 void start_engine() { startup(); }
@@ -174,7 +225,9 @@ void dispatch_line(char* line) {
 }
 
 [[noreturn]] void run_engine() {
-    if (input_is_terminal())
+    // A person reads a terminal: no interface is there to be kept from the
+    // start-up texts.
+    if (input_is_terminal() || output_is_terminal())
         start_engine();
     else
         read_first_line();

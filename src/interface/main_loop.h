@@ -19,8 +19,11 @@ extern int ponder_enabled;
 extern int perft_depth;
 
 // The command line: "--style classic" or "--style strong" chooses the
-// playing style. Anything else gets one line and is ignored.
-void read_arguments(int argc, char** argv);
+// playing style, "--datadir DIR" the data folder (core/data_files.h);
+// "--help" and "--version" print their text. Returns the status to exit
+// with at once (0 after --help or --version; 2, after a line on standard
+// error, for an argument it does not know or a bad value), or -1 to start.
+int read_arguments(int argc, char** argv);
 // Runs the engine: start-up, then the loop until "quit" or end of input.
 [[noreturn]] void run_engine();
 // The start-up of run_engine: configuration and tables, book, learn files,

@@ -64,19 +64,6 @@ bool check_extends[MAX_PLY];
 int reductions[64][64];
 bool reductions_ready = false;
 
-// Normal chess: the static scores of recent positions, by position key and
-// side to move, since re-searches and the quiescence search at the horizon
-// score the same positions again. The key alone is too short for a million
-// positions, so the kings and the number of pieces must match as well. The
-// score is kept doubled, the side in its low bit.
-constexpr int EVAL_CACHE_SIZE = 1 << 18;
-struct EvalCacheEntry {
-    uint32_t key;
-    uint32_t check;
-    int32_t side_score;
-};
-EvalCacheEntry eval_cache[EVAL_CACHE_SIZE];
-
 // Normal chess: the age of the main tables' entries, one step per decision.
 int table_age = 0;
 
@@ -702,7 +689,7 @@ void start_decision_if_new() {
     root_key_side = side_to_move;
     std::memset(root_nodes, 0, sizeof root_nodes);
     table_age = (table_age + 1) & 15;
-    std::memset(eval_cache, 0, sizeof eval_cache);
+    strong_ecache_clear();
     for (auto& row : killers) row[0] = row[1] = NO_MOVE;
     for (auto& side : history_table)
         for (auto& piece : side)
@@ -715,9 +702,16 @@ void start_decision_if_new() {
 
 }  // namespace
 
+StrongECacheEntry* strong_ecache = nullptr;
+int strong_ecache_size = 0;
+
+void strong_ecache_clear() {
+    if (strong_ecache) std::memset(strong_ecache, 0, static_cast<size_t>(strong_ecache_size) * sizeof(StrongECacheEntry));
+}
+
 int strong_static_score() {
-    if (variant != VARIANT_NORMAL) return evaluate();
-    EvalCacheEntry& e = eval_cache[hash & (EVAL_CACHE_SIZE - 1)];
+    if (variant != VARIANT_NORMAL || !strong_ecache) return evaluate();
+    StrongECacheEntry& e = strong_ecache[hash & static_cast<uint32_t>(strong_ecache_size - 1)];
     const uint32_t check = static_cast<uint32_t>(white_king_square) | static_cast<uint32_t>(black_king_square) << 8 |
                            static_cast<uint32_t>(piece_count) << 16;
     if (e.key == hash && e.check == check && (e.side_score & 1) == side_to_move && e.side_score != 0)

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "board/position.h"
+#include "core/data_files.h"
 #include "core/output.h"
 
 namespace tarvo {
@@ -92,24 +93,24 @@ int three_piece_offset(int single, int single_sq, int first, int first_sq, int s
     return t * 131072 + h * 4096 + first_sq * 64 + second_sq;
 }
 
-// Reads the open two-piece file into two_piece_tables; false, with a line
+// Reads the open two-piece file (at path) into two_piece_tables; false, with a line
 // that says why, unless it holds exactly the tables.
-bool read_two_piece_file(FILE* file) {
+bool read_two_piece_file(FILE* file, const char* path) {
     const size_t got = std::fread(two_piece_tables, 1, TWO_PIECE_TABLES_SIZE, file);
     if (std::ferror(file)) {
-        out("Error reading %s\n", TWO_PIECE_FILE);
+        out("Error reading %s\n", path);
         return false;
     }
     if (got != static_cast<size_t>(TWO_PIECE_TABLES_SIZE)) {
-        out("%s is shorter than the tables (86016 bytes) and is not used.\n", TWO_PIECE_FILE);
+        out("%s is shorter than the tables (86016 bytes) and is not used.\n", path);
         return false;
     }
     if (std::fgetc(file) != EOF) {
-        out("%s is longer than the tables (86016 bytes) and is not used.\n", TWO_PIECE_FILE);
+        out("%s is longer than the tables (86016 bytes) and is not used.\n", path);
         return false;
     }
     if (!holds_only_results(two_piece_tables, TWO_PIECE_TABLES_SIZE)) {
-        out("%s holds bytes that are no table results and is not used.\n", TWO_PIECE_FILE);
+        out("%s holds bytes that are no table results and is not used.\n", path);
         return false;
     }
     return true;
@@ -141,9 +142,10 @@ int egtb_load() {
     if (!egtb_allocate()) return 0;
     empty_cache();
     build_key = -1;
-    FILE* file = std::fopen(TWO_PIECE_FILE, "rb");
+    char path[DATA_PATH_SIZE];
+    FILE* file = open_data_file(TWO_PIECE_FILE, "rb", path);
     if (!file) return 0;
-    const bool sound = read_two_piece_file(file);
+    const bool sound = read_two_piece_file(file, path);
     std::fclose(file);
     if (!sound) {
         // Taken for a missing file: nothing of it is trusted, and the memory
@@ -252,9 +254,9 @@ void three_piece_file_name(int single, int first, int second, char* name) {
 }
 
 int read_three_piece_file(int single, int first, int second, int8_t* dest) {
-    char name[12];
-    three_piece_file_name(single, first, second, name);
-    FILE* file = std::fopen(name, "rb");
+    char table_name[12], name[DATA_PATH_SIZE];
+    three_piece_file_name(single, first, second, table_name);
+    FILE* file = open_data_file(table_name, "rb", name);
     if (!file) return 0;
     for (int block = 0; block < THREE_PIECE_TABLE_SIZE / THREE_PIECE_FILE_BLOCK; ++block) {
         if (std::fread(dest + block * THREE_PIECE_FILE_BLOCK, 1, THREE_PIECE_FILE_BLOCK, file) !=

@@ -142,13 +142,14 @@ const int8_t* three_piece_table(int key, const int* pieces);
 // "stb/xxx.bin" with the letters of the single piece and of the pair's first
 // and second piece in place of xxx; name must hold 12 characters.
 void three_piece_file_name(int single, int first, int second, char* name);
-// Reads one three-piece table (64 blocks of 4096 bytes). Returns 1 on
+// Reads one three-piece table (64 blocks of 4096 bytes) from the first data
+// folder that has its file (core/data_files.h). Returns 1 on
 // success; 0 silently when the file cannot be opened; -1 for a file that is
 // there but is no table, with "Error reading %s\n" when a block fails (a
 // short file) or a line saying that it is longer than a table or holds bytes
 // no table holds.
 int read_three_piece_file(int single, int first, int second, int8_t* dest);
-// Writes one three-piece table. Returns 1 on success; 0 silently when the
+// Writes one three-piece table into the working folder. Returns 1 on success; 0 silently when the
 // file cannot be opened, and 0 with "Error writing %s\n" when a block fails.
 int write_three_piece_file(int single, int first, int second, const int8_t* src);
 

@@ -10,6 +10,7 @@
 #include "board/move_gen.h"
 #include "board/position.h"
 #include "board/setup.h"
+#include "core/data_files.h"
 #include "core/output.h"
 #include "core/platform.h"
 #include "suicide_tables/egtb.h"
@@ -315,9 +316,9 @@ struct FastBuild {
         if (foreign_count == MAX_FOREIGN) return *missing = 0, nullptr;
         int8_t* data = static_cast<int8_t*>(std::malloc(THREE_PIECE_TABLE_SIZE));
         if (!data) return *missing = 0, nullptr;
-        char name[12];
+        char name[12], path[DATA_PATH_SIZE];
         three_piece_file_name(pieces[0], pieces[1], pieces[2], name);
-        FILE* file = std::fopen(name, "rb");
+        FILE* file = open_data_file(name, "rb", path);
         if (!file) {
             std::free(data);
             foreign[foreign_count++] = {key, 1, nullptr};

@@ -18,7 +18,9 @@
 //   anything else: one output line, literally; a final "$" is dropped, so
 //   "Tarvo: $" stands for the prompt with its trailing space.
 // Standard input is closed after the last input line. Each session runs in a
-// fresh empty working directory and must end with status 0.
+// fresh empty working directory, with a fresh empty folder of its own as the
+// user's data folder (XDG_DATA_HOME, where learn files go when the working
+// folder has no book) and no TARVO_DATA, and must end with status 0.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -116,7 +118,7 @@ struct RunResult {
 };
 
 // Feeds the input chunks (each after its wait is met) and collects the output.
-RunResult run_engine(std::vector<InputChunk> input, const fs::path& workdir) {
+RunResult run_engine(std::vector<InputChunk> input, const fs::path& workdir, const fs::path& data_home) {
     int to_child[2], from_child[2];
     if (pipe(to_child) != 0 || pipe(from_child) != 0) return {};
     const pid_t pid = fork();
@@ -129,6 +131,8 @@ RunResult run_engine(std::vector<InputChunk> input, const fs::path& workdir) {
         close(from_child[0]);
         close(from_child[1]);
         if (chdir(workdir.c_str()) != 0) _exit(127);
+        setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+        unsetenv("TARVO_DATA");
         execl(TARVO_BINARY, TARVO_BINARY, static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -241,9 +245,13 @@ TEST_P(Sessions, OutputMatches) {
     char dir_template[] = "/tmp/tarvo-e2e-XXXXXX";
     const char* dir = mkdtemp(dir_template);
     ASSERT_NE(dir, nullptr);
+    char home_template[] = "/tmp/tarvo-e2e-home-XXXXXX";
+    const char* data_home = mkdtemp(home_template);
+    ASSERT_NE(data_home, nullptr);
     for (const auto& [name, content] : session.files) std::ofstream(fs::path(dir) / name) << content;
-    const RunResult run = run_engine(session.input, dir);
+    const RunResult run = run_engine(session.input, dir, data_home);
     fs::remove_all(dir);
+    fs::remove_all(data_home);
     ASSERT_FALSE(run.timed_out) << "engine did not end; output so far:\n" << run.output;
     EXPECT_EQ(run.status, 0);
     const std::string difference = compare(session.output, split_lines(run.output));

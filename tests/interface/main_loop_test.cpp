@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "control/game_record.h"
+#include "core/data_files.h"
 #include "core/interface_state.h"
 #include "core/settings.h"
 #include "interface/commands.h"
@@ -117,31 +118,61 @@ TEST(ResultLines, TheMoveAndItsClaimLeaveInOneWrite) {
     EXPECT_EQ(with_move, "move a1a2\n1/2-1/2 {3 fold repetition}\n");
 }
 
-// The style from the command line and from the interface's option; other
-// arguments and values leave it as it is.
-TEST(Style, FromTheCommandLineAndTheInterface) {
+// The command line: the style and the data folder it sets, the texts of
+// --help and --version, and the refusals (status 2, one line on standard
+// error, nothing set). The interface's option sets the style too.
+TEST(Arguments, FromTheCommandLineAndTheInterface) {
+    const std::string too_long(DATA_PATH_SIZE, 'a');
     struct Case {
         std::vector<const char*> args;
         int before, after;
-        const char* said;
+        int status;
+        const char* data_folder_after;
+        const char* said;       // start of standard output
+        const char* complaint;  // standard error
     } const cases[] = {
-        {{"tarvo", "--style", "strong"}, STYLE_CLASSIC, STYLE_STRONG, ""},
-        {{"tarvo", "--style", "classic"}, STYLE_STRONG, STYLE_CLASSIC, ""},
-        {{"tarvo", "--style", "fast"}, STYLE_CLASSIC, STYLE_CLASSIC,
-         "Unknown argument --style (the one argument is --style classic or --style strong).\n"
-         "Unknown argument fast (the one argument is --style classic or --style strong).\n"},
-        {{"tarvo", "--style"}, STYLE_STRONG, STYLE_STRONG,
-         "Unknown argument --style (the one argument is --style classic or --style strong).\n"},
+        {{"tarvo"}, STYLE_STRONG, STYLE_STRONG, -1, "", "", ""},
+        {{"tarvo", "--style", "strong"}, STYLE_CLASSIC, STYLE_STRONG, -1, "", "", ""},
+        {{"tarvo", "--style", "classic", "--datadir", "/tmp"}, STYLE_STRONG, STYLE_CLASSIC, -1, "/tmp", "", ""},
+        {{"tarvo", "--datadir", "/", "--style", "strong"}, STYLE_CLASSIC, STYLE_STRONG, -1, "/", "", ""},
+        {{"tarvo", "--help"}, STYLE_CLASSIC, STYLE_CLASSIC, 0, "", "Usage: tarvo [--style classic|strong]", ""},
+        {{"tarvo", "--version", "--bogus"}, STYLE_CLASSIC, STYLE_CLASSIC, 0, "", "Tarvo 4.3TK ZV\n", ""},
+        {{"tarvo", "--style", "fast"}, STYLE_CLASSIC, STYLE_CLASSIC, 2, "", "",
+         "tarvo: --style takes classic or strong (see tarvo --help)\n"},
+        {{"tarvo", "--style"}, STYLE_STRONG, STYLE_STRONG, 2, "", "",
+         "tarvo: --style takes classic or strong (see tarvo --help)\n"},
+        {{"tarvo", "--bogus", "--help"}, STYLE_CLASSIC, STYLE_CLASSIC, 2, "", "",
+         "tarvo: unknown argument --bogus (see tarvo --help)\n"},
+        {{"tarvo", "strong"}, STYLE_CLASSIC, STYLE_CLASSIC, 2, "", "",
+         "tarvo: unknown argument strong (see tarvo --help)\n"},
+        {{"tarvo", "--datadir"}, STYLE_CLASSIC, STYLE_CLASSIC, 2, "", "",
+         "tarvo: --datadir takes a folder (see tarvo --help)\n"},
+        {{"tarvo", "--datadir", ""}, STYLE_CLASSIC, STYLE_CLASSIC, 2, "", "",
+         "tarvo: --datadir takes a folder (see tarvo --help)\n"},
+        {{"tarvo", "--datadir", "/no/such/folder"}, STYLE_CLASSIC, STYLE_CLASSIC, 2, "", "",
+         "tarvo: --datadir /no/such/folder: no such folder\n"},
+        {{"tarvo", "--datadir", too_long.c_str()}, STYLE_CLASSIC, STYLE_CLASSIC, 2, "", "",
+         "tarvo: the --datadir folder is longer than 4095 characters\n"},
     };
     for (const Case& c : cases) {
         play_style = c.before;
+        data_folder[0] = '\0';
         std::vector<char*> argv;
         for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
         testing::internal::CaptureStdout();
-        read_arguments(static_cast<int>(argv.size()), argv.data());
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.said);
+        testing::internal::CaptureStderr();
+        const int status = read_arguments(static_cast<int>(argv.size()), argv.data());
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.complaint) << c.args[1];
+        EXPECT_EQ(status, c.status) << c.args.size();
+        EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+        if (!c.said[0]) {
+            EXPECT_EQ(said, "");
+        }
         EXPECT_EQ(play_style, c.after) << c.args.size();
+        EXPECT_STREQ(data_folder, c.data_folder_after) << c.args.size();
     }
+    data_folder[0] = '\0';
     xboard_mode = 2;
     for (const auto& [line, style] : {std::pair<const char*, int>{"option Style=strong", STYLE_STRONG},
                                       {"option Style=classic", STYLE_CLASSIC},
