@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 #include "board/diagram.h"
 #include "board/game_end.h"
@@ -202,6 +203,23 @@ Next cmd_option(char* line) {
         if (std::strncmp(line, check.prefix, length) != 0 || (value[0] != '0' && value[0] != '1')) continue;
         if (value[1 + std::strspn(value + 1, " \t\r")] == '\0') *check.flag = value[0] - '0';
     }
+    return DONE;
+}
+
+// "egtpath suicide DIR": the folder of the suicide tables (the line keeps
+// its letter case, as a path needs). Other kinds of tables are not read.
+Next cmd_egtpath(char* line) {
+    const char* p = argument(line, 7);
+    while (*p == ' ') ++p;
+    if (strncasecmp(p, "suicide ", 8) != 0) return DONE;
+    p += 8;
+    while (*p == ' ') ++p;
+    char folder[DATA_PATH_SIZE];
+    std::snprintf(folder, sizeof folder, "%s", p);
+    for (size_t n = std::strlen(folder); n > 0 && (folder[n - 1] == ' ' || folder[n - 1] == '\r'); --n)
+        folder[n - 1] = '\0';
+    if (std::strlen(p) >= sizeof folder || !set_table_folder(folder))
+        out("tellusererror The folder of the suicide tables is too long\n");
     return DONE;
 }
 
@@ -608,7 +626,7 @@ Next cmd_protover(char*) {
     out("feature draw=0 sigint=0 sigterm=0 reuse=1 analyze=1 nps=0\n");
     out("feature myname=\"Tarvo 4.3TK ZV\"\n");
     out("feature variants=\"normal,bughouse,crazyhouse,suicide,giveaway,losers\"\n");
-    out("feature memory=1\n");
+    out("feature memory=1 egt=\"suicide\"\n");
     // The options with their present values as defaults.
     out("feature option=\"Style -combo %s /// %s\"\n", play_style == STYLE_STRONG ? "classic" : "*classic",
         play_style == STYLE_STRONG ? "*strong" : "strong");
@@ -727,6 +745,7 @@ constexpr Command COMMANDS[] = {
     {"ping", 4, cmd_ping},
     {"option", 6, cmd_option},
     {"memory", 6, cmd_memory},
+    {"egtpath", 7, cmd_egtpath},
     {"fritz", 5, cmd_fritz},
     {"reset", 5, cmd_reset},
     {"setboard", 8, cmd_setboard},
@@ -819,7 +838,8 @@ void set_variant(Variant code, int giveaway) {
 }
 
 void dispatch_command(char* line) {
-    if (!std::strstr(line, "setboard"))
+    // A FEN's letters and a path keep their case.
+    if (!std::strstr(line, "setboard") && strncasecmp(line, "egtpath", 7) != 0)
         for (char* p = line; *p; ++p)
             if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
     for (const Command& command : COMMANDS) {

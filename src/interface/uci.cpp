@@ -39,6 +39,7 @@
 #include "search/search.h"
 #include "search/thinking.h"
 #include "search/tt.h"
+#include "suicide_tables/egtb.h"
 
 namespace tarvo {
 
@@ -335,6 +336,7 @@ void answer_uci() {
     out_uci("option name UCI_Variant type combo default %s var chess var crazyhouse var bughouse var suicide var "
             "giveaway var losers var antichess\n",
             default_variant);
+    out_uci("option name SuicideTables type string default <empty>\n");
     out_uci("option name Style type combo default %s var classic var strong\n",
             default_style == STYLE_STRONG ? "strong" : "classic");
     out_uci("uciok\n");
@@ -411,6 +413,23 @@ void cmd_setoption(const char* arguments) {
                 return;
             }
         out_uci("info string unknown variant %s\n", v);
+    } else if (strcasecmp(n, "SuicideTables") == 0) {
+        // A folder is taken whole from the line: its name may be longer
+        // than a word and hold blanks. "<empty>" names none.
+        const char* at = std::strstr(arguments, " value ");
+        const char* folder = at ? at + 7 : "";
+        while (*folder == ' ' || *folder == '\t') ++folder;
+        size_t length = std::strlen(folder);
+        while (length > 0 && (folder[length - 1] == ' ' || folder[length - 1] == '\t')) --length;
+        char name_of_folder[DATA_PATH_SIZE];
+        if (length >= sizeof name_of_folder) {
+            out_uci("info string the folder of SuicideTables is too long\n");
+            return;
+        }
+        std::memcpy(name_of_folder, folder, length);
+        name_of_folder[length] = '\0';
+        if (std::strcmp(name_of_folder, "<empty>") == 0) name_of_folder[0] = '\0';
+        set_table_folder(name_of_folder);
     } else if (strcasecmp(n, "Style") == 0) {
         char style[WORD_SIZE];
         std::snprintf(style, sizeof style, "%s", v);

@@ -138,12 +138,35 @@ void egtb_free() {
     empty_cache();
 }
 
+char table_folder[DATA_PATH_SIZE] = "";
+
+namespace {
+
+// A table file: name is its path under the data folders ("stb/..."); in the
+// folder the interface named, the file is looked for without "stb/".
+FILE* open_table_file(const char* name, char* path) {
+    if (table_folder[0]) {
+        const char* bare = std::strncmp(name, "stb/", 4) == 0 ? name + 4 : name;
+        if (join_path(path, table_folder, bare))
+            if (FILE* file = std::fopen(path, "rb")) return file;
+    }
+    return open_data_file(name, "rb", path);
+}
+
+}  // namespace
+
+bool set_table_folder(const char* folder) {
+    if (!set_folder(table_folder, folder)) return false;
+    egtb_available = egtb_load();
+    return true;
+}
+
 int egtb_load() {
     if (!egtb_allocate()) return 0;
     empty_cache();
     build_key = -1;
     char path[DATA_PATH_SIZE];
-    FILE* file = open_data_file(TWO_PIECE_FILE, "rb", path);
+    FILE* file = open_table_file(TWO_PIECE_FILE, path);
     if (!file) return 0;
     const bool sound = read_two_piece_file(file, path);
     std::fclose(file);
@@ -256,7 +279,7 @@ void three_piece_file_name(int single, int first, int second, char* name) {
 int read_three_piece_file(int single, int first, int second, int8_t* dest) {
     char table_name[12], name[DATA_PATH_SIZE];
     three_piece_file_name(single, first, second, table_name);
-    FILE* file = open_data_file(table_name, "rb", name);
+    FILE* file = open_table_file(table_name, name);
     if (!file) return 0;
     for (int block = 0; block < THREE_PIECE_TABLE_SIZE / THREE_PIECE_FILE_BLOCK; ++block) {
         if (std::fread(dest + block * THREE_PIECE_FILE_BLOCK, 1, THREE_PIECE_FILE_BLOCK, file) !=

@@ -3,6 +3,8 @@
 // tables read from "stb/" into a small cache, the probe and the files.
 #pragma once
 
+#include "core/data_files.h"
+
 #include <cstdint>
 
 namespace tarvo {
@@ -111,6 +113,13 @@ extern uint8_t three_piece_refused[THREE_PIECE_KEYS];
 // counts as missing, with a line that says why, and leaves the tables
 // unknown (-128).
 int egtb_load();
+// The folder an interface named for the tables (xboard's egtpath suicide,
+// UCI's SuicideTables), holding 2pieces.bin and the three-piece files
+// itself; "" for none. Looked in before stb/ of the data folders.
+extern char table_folder[DATA_PATH_SIZE];
+// Names the tables' folder ("" for none) and loads the two-piece tables
+// again, from there first; false, changing nothing, for a name too long.
+bool set_table_folder(const char* folder);
 // Allocates whatever table memory is missing: the two-piece tables filled with
 // TB_UNKNOWN, the cache with all slots empty. Returns 0 when memory is short.
 int egtb_allocate();

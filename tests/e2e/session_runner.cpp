@@ -13,7 +13,8 @@
 //   ~* regex   any number of output lines (none included) matching it
 //   | text     one output line, literally (for lines that start with # > ~ | @ +)
 //   @include name  the expected lines of sessions/name.part
-//   @file name     a file written into the working directory before the run;
+//   @file name     a file written into the working directory before the run
+//                  (its folders made as needed);
 //   + text         the lines that follow it ("+" alone for an empty line)
 //   anything else: one output line, literally; a final "$" is dropped, so
 //   "Tarvo: $" stands for the prompt with its trailing space.
@@ -248,7 +249,10 @@ TEST_P(Sessions, OutputMatches) {
     char home_template[] = "/tmp/tarvo-e2e-home-XXXXXX";
     const char* data_home = mkdtemp(home_template);
     ASSERT_NE(data_home, nullptr);
-    for (const auto& [name, content] : session.files) std::ofstream(fs::path(dir) / name) << content;
+    for (const auto& [name, content] : session.files) {
+        fs::create_directories((fs::path(dir) / name).parent_path());
+        std::ofstream(fs::path(dir) / name) << content;
+    }
     const RunResult run = run_engine(session.input, dir, data_home);
     fs::remove_all(dir);
     fs::remove_all(data_home);
