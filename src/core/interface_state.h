@@ -9,5 +9,9 @@ extern int xboard_mode;    // 0 console, 1 after "xboard", 2 after "protover"
 // 1 once the first command was "uci": the engine speaks UCI for the rest of
 // the process (xboard_mode stays 0).
 extern int uci_mode;
+// 1 once an xboard interface has said that it is connected to a chess server
+// ("ics" with a host name): only then do lines for the server ("tellics ...")
+// go out under xboard.
+extern int ics_connected;
 
 }  // namespace tarvo

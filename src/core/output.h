@@ -6,6 +6,9 @@ namespace tarvo {
 
 // printf to standard output: the console and xboard texts. Silent while
 // console_texts_muted is set; held back while held (see hold_output).
+// With xboard_output set a line that is none of the xboard protocol's goes
+// out as a comment, with "# " before it ("#" alone for an empty line), and a
+// line for the chess server ("tellics ...") only while ics_connected is set.
 void out(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // printf to standard output whatever the mute: the lines of the UCI protocol.
@@ -18,6 +21,8 @@ void out_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Set under UCI, where none of the console and xboard texts may reach the
 // interface.
 extern int console_texts_muted;
+// Set once the interface has said "xboard": the output is the protocol's.
+extern int xboard_output;
 
 // While the first input line is awaited the start-up texts are held back, so
 // that a UCI interface never sees them: hold_output starts keeping what out()

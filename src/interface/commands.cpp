@@ -441,8 +441,24 @@ Next cmd_reset(char*) {
     return DONE;
 }
 
+// "ics HOST": the interface is connected to a chess server ("ics -": to
+// none). Lines for the server go out from now on, beginning with the one
+// that "xboard" held back.
+Next cmd_ics(char* line) {
+    const char* host = argument(line, 3);
+    while (*host == ' ') ++host;
+    const bool connected = *host && !(host[0] == '-' && (host[1] == '\0' || host[1] == ' '));
+    if (connected && !ics_connected) {
+        ics_connected = 1;
+        out("tellics set f5 1=1\n");
+    }
+    ics_connected = connected ? 1 : 0;
+    return DONE;
+}
+
 Next cmd_xboard(char*) {
     xboard_mode = 1;
+    xboard_output = 1;
     show_board = !show_board;
     ignore_interrupt_signal();
     out("\n");
@@ -632,7 +648,7 @@ Next cmd_protover(char*) {
         play_style == STYLE_STRONG ? "*strong" : "strong");
     out("feature option=\"OwnBook -check %d\"\n", book_enabled ? 1 : 0);
     out("feature option=\"Learning -check %d\"\n", learning_enabled ? 1 : 0);
-    out("feature colors=1 ics=0 name=0 pause=0 done=1\n");
+    out("feature colors=1 ics=1 name=0 pause=0 done=1\n");
     return DONE;
 }
 
@@ -746,6 +762,7 @@ constexpr Command COMMANDS[] = {
     {"option", 6, cmd_option},
     {"memory", 6, cmd_memory},
     {"egtpath", 7, cmd_egtpath},
+    {"ics", 3, cmd_ics},
     {"fritz", 5, cmd_fritz},
     {"reset", 5, cmd_reset},
     {"setboard", 8, cmd_setboard},

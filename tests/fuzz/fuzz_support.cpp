@@ -102,7 +102,8 @@ const Region REGIONS[] = {
     REGION(show_board), REGION(force_mode), REGION(edit_mode), REGION(edit_color), REGION(auto_play),
     REGION(fritz_mode), REGION(ponder_enabled), REGION(perft_depth), REGION(book_game_text),
     REGION(input_line), REGION(computer_side), REGION(xboard_mode), REGION(uci_mode),
-    REGION(console_texts_muted), REGION(decision_clock_start), REGION(decision_clock_end),
+    REGION(console_texts_muted), REGION(xboard_output), REGION(ics_connected), REGION(decision_clock_start),
+    REGION(decision_clock_end), REGION(table_folder), REGION(exact_move_time),
     // search, ordering and tables' counters
     REGION(history), REGION(killer_move), REGION(killer_hits), REGION(root_move_nodes), REGION(follow_pv),
     REGION(root_no_score), REGION(root_move_total), REGION(root_moves_left), REGION(root_move_text),
