@@ -41,8 +41,7 @@ extern std::FILE* learn_files[4];
 extern int learn_file_writable[4];
 
 // Opens the four learn files in learn_folder (core/data_files.h), creating
-// missing ones,
-// with the start-up messages, and checks each.
+// missing ones, with the start-up messages, and checks each.
 void open_learn_files();
 // Closes them (at quit).
 void close_learn_files();

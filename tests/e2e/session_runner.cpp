@@ -242,6 +242,13 @@ std::vector<fs::path> session_files() {
 class Sessions : public ::testing::TestWithParam<fs::path> {};
 
 TEST_P(Sessions, OutputMatches) {
+    // After the working folder the engine reads the folder it was built to be
+    // installed with: books or tables there would change every session.
+    const fs::path installed(TARVO_INSTALLED_DATA);
+    std::error_code error;
+    ASSERT_FALSE(fs::is_directory(installed, error) && !fs::is_empty(installed, error))
+        << installed << " holds data files of an installed Tarvo, which this build's engine reads; the sessions "
+                        "need it empty (remove them, or configure the build with another CMAKE_INSTALL_PREFIX)";
     const Session session = load_session(GetParam());
     char dir_template[] = "/tmp/tarvo-e2e-XXXXXX";
     const char* dir = mkdtemp(dir_template);

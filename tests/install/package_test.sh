@@ -1,6 +1,6 @@
 #!/bin/sh
 # The Debian package as a new user gets it: a build of its own for the
-# prefix /usr, "cpack -G DEB", then the package installed (with dpkg -i when
+# prefix /usr, configured without GoogleTest, "cpack -G DEB", then the package installed (with dpkg -i when
 # run as root and no tarvo is installed yet, removed again at the end;
 # otherwise unpacked into a temporary root), and "tarvo" started from an
 # unrelated folder must answer an xboard "go" in normal chess with a move of
@@ -23,9 +23,12 @@ die() {
 }
 
 # The build tree is kept between runs, so that a second run only rebuilds
-# what changed.
-"$cmake" -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="$cxx" -DTARVO_TESTS=OFF \
-    -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr >"$log" 2>&1 || die "configure: $(tail -n 5 "$log")"
+# what changed. GoogleTest is hidden from it: a compiler and CMake must be
+# enough to build the engine, with the tests left out.
+"$cmake" -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_INSTALL_PREFIX=/usr \
+    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DBUILD_TESTING=ON -DTARVO_TESTS=AUTO >"$log" 2>&1 ||
+    die "configure without GoogleTest: $(tail -n 5 "$log")"
+grep -q 'GoogleTest not found: the tests are not built' "$log" || die "configure: no word of the tests left out"
 "$cmake" --build "$build" --target tarvo -j "$(nproc 2>/dev/null || echo 2)" >>"$log" 2>&1 ||
     die "build: $(tail -n 5 "$log")"
 rm -f "$build"/tarvo_*.deb

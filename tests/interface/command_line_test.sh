@@ -2,8 +2,9 @@
 # The engine's command line and data folders, run as a user runs it:
 # --help and --version print and exit 0; an argument it does not know (or a
 # bad value) is one line on standard error and status 2, with nothing on
-# standard output; the book is read from --datadir or TARVO_DATA when the
-# working folder has none, and the learn files then go to the user's data
+# standard output; the book (and the suicide tables and tarvo.rc) are read
+# from --datadir or TARVO_DATA when the working folder has none, and the
+# learn files then go to the user's data
 # folder; beside a book of the working folder they stay there; a user's
 # folder that cannot be made is said once and the engine plays on.
 #
@@ -66,8 +67,15 @@ mkdir -p "$tmp/data" "$tmp/work" "$tmp/books"
 printf 'd2d4 d7d5\n' >"$tmp/data/normal.opn"
 printf 'e2e4 c7c5\n' >"$tmp/books/normal.opn"
 
+# The data folder also gives the suicide tables and the configuration file.
+mkdir -p "$tmp/data/stb"
+head -c 86016 /dev/zero >"$tmp/data/stb/2pieces.bin"
+: >"$tmp/data/tarvo.rc"
 play "$tmp/work" d4 --datadir "$tmp/data"
 learn_files_in "$tmp/xdg/tarvo" || fail "--datadir: learn files not in the user's folder"
+grep -q '^Two-piece suicide endgame tables preloaded' "$tmp/play" || fail "--datadir: no suicide tables"
+grep -q '^No configuration file!$' "$tmp/play" && fail "--datadir: no configuration file read"
+rm -r "$tmp/data/stb" "$tmp/data/tarvo.rc"
 ls "$tmp/work" | grep -q . && fail "--datadir: the working folder got files: $(ls "$tmp/work")"
 rm -rf "$tmp/xdg"
 
