@@ -66,8 +66,9 @@ constexpr int MAX_GAME_MOVES = 600;
 // Capacity of every move list. The generator never writes more than this,
 // whatever the position (see move_gen.h).
 constexpr int MAX_MOVES = 512;
-// Pieces of one kind one hand may hold; the hand hash keys are indexed by the
-// count, so counts must stay well below the 144 key columns.
+// Pieces of one kind a set-up may put into one hand; the hand hash keys are
+// indexed by the count, so counts must stay well below the 144 key columns:
+// captures can add at most 31 to a full hand.
 constexpr int MAX_HAND_COUNT = 32;
 
 constexpr int A1 = 26, B1 = 27, C1 = 28, D1 = 29, E1 = 30, F1 = 31, G1 = 32, H1 = 33;

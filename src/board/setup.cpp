@@ -217,7 +217,7 @@ void compute_hashes() {
     hold_hash = HOLD_HASH_BASE;
     for (int group = 0; group < 2; ++group)
         for (int code = WHITE_PAWN; code <= BLACK_BISHOP; ++code)
-            for (int n = 1; n <= holdings[group][code] && n <= MAX_HAND_COUNT; ++n) hold_hash ^= hash_keys[code][n];
+            for (int n = 1; n <= holdings[group][code]; ++n) hold_hash ^= hash_keys[code][n];
 }
 
 void load_fen(const char* text) {

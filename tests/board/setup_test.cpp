@@ -318,6 +318,21 @@ TEST(Holdings, HugeHandIsCapped) {
     EXPECT_EQ(hold_hash, fresh_hold_hash());
 }
 
+// A capture into a full hand takes it past the set-up's cap: the hashes
+// computed afresh (a variant change, the end of an edit) count every piece,
+// as the incremental updates do.
+TEST(Holdings, CaptureIntoAFullHandKeepsTheHashes) {
+    setup("4k3/8/8/8/8/8/3q4/4K3 w - -", VARIANT_CRAZYHOUSE, ("[" + std::string(MAX_HAND_COUNT, 'Q') + "] []").c_str());
+    const Move capture[1] = {find_move("e1d2")};
+    make_move(capture, 0);
+    ASSERT_EQ(holdings[0][WHITE_QUEEN], MAX_HAND_COUNT + 1);
+    const uint32_t incremental = hold_hash;
+    compute_hashes();
+    EXPECT_EQ(hold_hash, incremental);
+    EXPECT_EQ(hold_hash, fresh_hold_hash());
+    unmake_move(capture, 0);
+}
+
 TEST(PieceList, RebuildClosesHolesAndKeepsPromotedFlags) {
     setup("4k3/1P6/8/3p4/4P3/8/8/4K3 w - -", VARIANT_CRAZYHOUSE);
     PlayedMove capture("e4d5");
