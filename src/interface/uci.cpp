@@ -660,6 +660,9 @@ void print_best_move(Move best, const Move* legal, int n) {
             out_uci("info string a book move\n");
         iteration_depth = 1;  // the move and the evaluation behind it
         selective_depth = 0;
+        // The principal variation is the line printed, not one of an earlier search.
+        pv_table[1][1] = best;
+        pv_length[1] = 2;
         print_info_line(static_score, pv);
     }
     // A search stopped in an iteration that found another move last says
