@@ -36,7 +36,15 @@ bool starts_with(const char* text, const char* prefix) { return std::strncmp(tex
 LineFate fate_of(const char* line) {
     const char* p = line;
     while (*p == ' ') ++p;
-    if (*p >= '0' && *p <= '9') return LINE_PROTOCOL;
+    // A result, or a thinking line: numbers first (depth, score, time...).
+    if (starts_with(p, "1-0") || starts_with(p, "0-1") || starts_with(p, "1/2-1/2")) return LINE_PROTOCOL;
+    if (*p >= '0' && *p <= '9') {
+        const char* q = p;
+        while (*q >= '0' && *q <= '9') ++q;
+        while (*q == ' ') ++q;
+        if (*q == '-') ++q;
+        if (*q >= '0' && *q <= '9') return LINE_PROTOCOL;
+    }
     static constexpr const char* PROTOCOL[] = {"move ",  "feature ",    "pong",        "telluser",
                                                "Illegal move", "Error",   "resign",      "offer draw",
                                                "stat01:", "#"};
@@ -131,7 +139,9 @@ void hold_output() {
 }
 
 void release_held_output() {
-    if (held_length > 0) {
+    if (held_length > 0 && xboard_output) {
+        write_xboard_text(held, static_cast<size_t>(held_length));
+    } else if (held_length > 0) {
         std::fwrite(held, 1, static_cast<size_t>(held_length), stdout);
         at_line_start = held[held_length - 1] == '\n';
     }

@@ -26,7 +26,8 @@ extern int xboard_output;
 
 // While the first input line is awaited the start-up texts are held back, so
 // that a UCI interface never sees them: hold_output starts keeping what out()
-// prints, release_held_output prints it and stops keeping, and
+// prints, release_held_output prints it (as comments once xboard_output is
+// set) and stops keeping, and
 // discard_held_output forgets it. What does not fit the holding buffer is
 // printed at once, after what was held.
 void hold_output();

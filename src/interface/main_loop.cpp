@@ -148,6 +148,8 @@ void read_first_line() {
         discard_held_output();
         run_uci();
     }
+    // An xboard interface gets the start-up texts as comments too.
+    if (got && strcasecmp(input_line, "xboard") == 0) xboard_output = 1;
     release_held_output();
     first_line_waiting = got;
 }
