@@ -274,8 +274,11 @@ int legal_moves_from_root(int n, const std::function<bool(int, const Move&)>& is
     const bool root_made = pv_length[1] > 1 && move_stands_on_board(printed[1]);
     if (root_made) unmake_move(printed, 1);
     static Move walked[MAX_PLY];
+    // A position that edit mode left unplayable (no king of a side, a side
+    // in check that is not to move) has no legal lines to judge.
+    const bool playable = position_problem() == nullptr;
     int legal_count = 0;
-    for (; legal_count < n; ++legal_count) {
+    for (; playable && legal_count < n; ++legal_count) {
         if (ply >= MAX_PLY - 1) fail("a principal variation longer than the ply limit");
         Move legal[MAX_MOVES];
         const int m = generate_legal_moves(legal);
@@ -296,7 +299,7 @@ int legal_moves_from_root(int n, const std::function<bool(int, const Move&)>& is
         std::fprintf(stderr, "tarvo fuzz: changed: %s\n", before.differences(after).c_str());
         fail("walking a principal variation changed the position");
     }
-    return legal_count;
+    return playable ? legal_count : n;
 }
 
 const char* position_fault(bool full) {

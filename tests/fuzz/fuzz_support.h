@@ -71,6 +71,8 @@ bool is_legal_move(const Move& move);
 // generate_legal_moves) for which is_move(i, m) holds. Every move is taken
 // back afterwards and the root move made again: the position and the
 // generator's flags are left as they were (a failure says so otherwise).
+// A root position that is no playable one (which only edit mode leaves)
+// counts as all legal: it has no legal lines to judge.
 int legal_moves_from_root(int n, const std::function<bool(int, const Move&)>& is_move);
 // What disagrees in the position's own records, or nullptr: the frame around
 // the board, the piece list against the board and the hands' counts; when
