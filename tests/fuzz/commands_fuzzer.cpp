@@ -25,8 +25,8 @@
 // design are not carried out: "quit", "exit" outside analysis, "book" (it
 // asks for a book file and may end the process by design), "test" (it runs
 // an EPD file for seconds a position), "speed" (seconds of timing loops),
-// "buildegtb" (seconds of table building), and "prove" unless a line
-// follows that limits it to PROVE_SECONDS.
+// "buildegtb" (seconds of table building), and "prove" (or "proof")
+// unless a line follows that limits it to PROVE_SECONDS.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -94,7 +94,7 @@ bool left_out(const char* line) {
     if (std::strcmp(text, "exit") == 0) return !analyzing;
     for (const char* word : {"book", "test", "speed", "buildegtb"})
         if (starts_with(text, word)) return true;
-    if (starts_with(text, "prove")) return !short_prove_follows();
+    if (starts_with(text, "prove") || starts_with(text, "proof")) return !short_prove_follows();
     return false;
 }
 
