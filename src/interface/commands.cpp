@@ -188,9 +188,8 @@ Next cmd_style(char* line) {
 }
 
 // The interface's "option NAME=VALUE" for the options the engine offers
-// (the line arrives lower-cased); others are ignored.
-// "option NAME=VALUE" of the options the features offer (the line is in
-// lower case by now); a check option takes 0 or 1.
+// (the line arrives lower-cased); others are ignored. A check option takes
+// 0 or 1.
 Next cmd_option(char* line) {
     if (std::strncmp(line, "option style=", 13) == 0) set_style(line + 13);
     struct Check {
@@ -448,11 +447,9 @@ Next cmd_ics(char* line) {
     const char* host = argument(line, 3);
     while (*host == ' ') ++host;
     const bool connected = *host && !(host[0] == '-' && (host[1] == '\0' || host[1] == ' '));
-    if (connected && !ics_connected) {
-        ics_connected = 1;
-        out("tellics set f5 1=1\n");
-    }
+    const bool newly = connected && !ics_connected;
     ics_connected = connected ? 1 : 0;
+    if (newly) out("tellics set f5 1=1\n");
     return DONE;
 }
 

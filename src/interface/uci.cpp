@@ -637,9 +637,11 @@ void print_best_move(Move best, const Move* legal, int n) {
     char best_text[MOVE_TEXT_SIZE];
     format_move_uci(best, best_text);
     const Move played[1] = {best};
-    classify_phase();
+    // Only a move chosen without a search line needs a score of its own.
+    const bool without_search_line = last_info_move.target == 0;
+    if (without_search_line) classify_phase();
     make_move(played, 0);
-    const int static_score = -evaluate();  // of the position the move leaves
+    const int static_score = without_search_line ? -evaluate() : 0;  // of the position the move leaves
     const Move reply = table_move();
     Move replies[MAX_MOVES];
     const int m = generate_legal_moves(replies);
@@ -651,7 +653,7 @@ void print_best_move(Move best, const Move* legal, int n) {
     // A move chosen without a search line (the only legal move, a win the
     // proof-number search proved, a book move) still comes with a score, the
     // static evaluation of the position it leaves, and with what chose it.
-    if (last_info_move.target == 0) {
+    if (without_search_line) {
         if (decision_source == CHOSEN_AS_ONLY_MOVE)
             out_uci("info string the only legal move\n");
         else if (decision_source == CHOSEN_BY_PROOF)
