@@ -47,6 +47,51 @@ struct RookJump {
 // Rook squares by castle code 1..4.
 constexpr RookJump CASTLE_ROOK[5] = {{0, 0}, {H1, F1}, {A1, D1}, {H8, F8}, {A8, D8}};
 
+// The record of m, made from the board before it.
+void note_change(const Move& m) {
+    if (ply + 1 >= MAX_PLY + 2) return;
+    BoardChange& c = board_changes[ply + 1];
+    c.serial = ++board_change_serial;
+    c.removed_count = c.added_count = 0;
+    c.hand_piece = 0;
+    const int mover_index = side_index(side_to_move);
+    if (m.from == 0) {
+        c.added_piece[0] = m.promoted;
+        c.added_square[0] = m.target;
+        c.added_count = 1;
+        c.hand_piece = m.promoted;
+        c.hand_count_after = holdings[mover_index][m.promoted] - 1;
+        c.hand_step = -1;
+        return;
+    }
+    const int moving = board[m.from];
+    c.removed_piece[0] = moving;
+    c.removed_square[0] = m.from;
+    c.added_piece[0] = m.promoted ? m.promoted : moving;
+    c.added_square[0] = m.target;
+    c.removed_count = c.added_count = 1;
+    const int victim_square = m.ep ? (side_to_move == WHITE ? m.target - 12 : m.target + 12) : m.target;
+    const int victim = board[victim_square];
+    if (is_piece(victim)) {
+        c.removed_piece[1] = victim;
+        c.removed_square[1] = victim_square;
+        c.removed_count = 2;
+        if (variant == VARIANT_CRAZYHOUSE) {
+            const int gained = m.ep ? HAND_PIECE_OF_CAPTURED[victim]
+                                    : gained_piece(victim, slot_promoted[square_slot[victim_square]]);
+            c.hand_piece = gained;
+            c.hand_count_after = holdings[mover_index][gained] + 1;
+            c.hand_step = 1;
+        }
+    } else if (m.castled) {
+        const RookJump jump = CASTLE_ROOK[m.castled];
+        c.removed_piece[1] = c.added_piece[1] = board[jump.origin];
+        c.removed_square[1] = jump.origin;
+        c.added_square[1] = jump.destination;
+        c.removed_count = c.added_count = 2;
+    }
+}
+
 inline void move_slot(int from, int to) {
     int s = square_slot[from];
     piece_square[s] = to;
@@ -56,8 +101,21 @@ inline void move_slot(int from, int to) {
 
 }  // namespace
 
+int board_change_tracking = 0;
+BoardChange board_changes[MAX_PLY + 2];
+uint64_t board_change_serial = 0;
+
+void note_null_move() {
+    if (!board_change_tracking || ply + 1 >= MAX_PLY + 2) return;
+    BoardChange& c = board_changes[ply + 1];
+    c.serial = ++board_change_serial;
+    c.removed_count = c.added_count = 0;
+    c.hand_piece = 0;
+}
+
 void make_move(const Move* list, int i) {
     const Move& m = list[i];
+    if (board_change_tracking) note_change(m);
     UndoRecord& r = undo_stack[ply];
     const int from = m.from, to = m.target;
     const int mover_index = side_index(side_to_move);

@@ -8,6 +8,7 @@
 #include "eval/eval_crazyhouse.h"
 #include "eval/eval_normal.h"
 #include "eval/eval_suicide_losers.h"
+#include "eval/network.h"
 #include "eval/strong_eval.h"
 #include "eval/strong_eval_crazyhouse.h"
 #include "eval/strong_eval_losers.h"
@@ -30,6 +31,7 @@ struct InstallHandsHook {
 
 int evaluate() {
     if (play_style == STYLE_STRONG) {
+        if (network_active()) return network_evaluate();
         switch (variant) {
             case VARIANT_NORMAL: return strong_eval_normal();
             case VARIANT_SUICIDE: return strong_eval_suicide();

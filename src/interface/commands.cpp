@@ -29,11 +29,13 @@
 #include "core/output.h"
 #include "core/settings.h"
 #include "eval/evaluate.h"
+#include "eval/network.h"
 #include "interface/engine_move.h"
 #include "interface/main_loop.h"
 #include "partner/partner.h"
 #include "proof/proof_search.h"
 #include "search/search.h"
+#include "search/strong_search.h"
 #include "search/tt.h"
 #include "suicide_tables/egtb.h"
 #include "suicide_tables/tb_build.h"
@@ -187,11 +189,39 @@ Next cmd_style(char* line) {
     return DONE;
 }
 
+// "network" says which network the strong style uses in this variant;
+// "network on", "network off" and "network FILE" (the line keeps its
+// letter case, as a path needs) choose.
+Next cmd_network(char* line) {
+    const char* choice = argument(line, 7);
+    while (*choice == ' ') ++choice;
+    char text[DATA_PATH_SIZE];
+    std::snprintf(text, sizeof text, "%s", choice);
+    for (size_t n = std::strlen(text); n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\r'); --n) text[n - 1] = '\0';
+    if (text[0]) {
+        if (const char* problem = set_network(text)) {
+            out("Network %s cannot be used: %s. The hand-written evaluation scores.\n", text, problem);
+            return DONE;
+        }
+    }
+    if (xboard_mode != 0) return DONE;
+    const char* name = network_name(variant);
+    if (!network_enabled)
+        out("Network: off (the hand-written evaluation scores)\n");
+    else if (!name[0])
+        out("Network: none for this variant (the hand-written evaluation scores)\n");
+    else
+        out("Network: %s%s\n", name, play_style == STYLE_STRONG ? "" : " (used by the strong style)");
+    return DONE;
+}
+
 // The interface's "option NAME=VALUE" for the options the engine offers
 // (the line arrives lower-cased); others are ignored. A check option takes
 // 0 or 1.
 Next cmd_option(char* line) {
     if (std::strncmp(line, "option style=", 13) == 0) set_style(line + 13);
+    if (std::strncmp(line, "option network=", 15) == 0 && (line[15] == '0' || line[15] == '1'))
+        set_network(line[15] == '1' ? "on" : "off");
     struct Check {
         const char* prefix;
         int* flag;
@@ -645,6 +675,7 @@ Next cmd_protover(char*) {
         play_style == STYLE_STRONG ? "*strong" : "strong");
     out("feature option=\"OwnBook -check %d\"\n", book_enabled ? 1 : 0);
     out("feature option=\"Learning -check %d\"\n", learning_enabled ? 1 : 0);
+    out("feature option=\"Network -check %d\"\n", network_enabled ? 1 : 0);
     out("feature colors=1 ics=1 name=0 pause=0 done=1\n");
     return DONE;
 }
@@ -685,6 +716,7 @@ Next cmd_help(char*) {
     out("                 xe1 clears a square, . leaves)\n");
     out("eval:            outputs the static evaluation of the position\n");
     out("style <x>:       play in the classic or the strong style\n");
+    out("network <x>:     the strong style's network: on, off or a network file\n");
     out("memory <x>:      give the tables x megabytes\n");
     out("prove/proof:     try to prove or disprove the current pos\n");
     out("buildegtb:       write the suicide endgame tables (stb/)\n");
@@ -749,6 +781,7 @@ constexpr Command COMMANDS[] = {
     {"ptell", 5, cmd_ptell},
     {"test", 4, cmd_test},
     {"style", 5, cmd_style},
+    {"network", 7, cmd_network},
     {"st", 2, cmd_st},
     {"book", 4, cmd_book},
     {"speed", 5, cmd_speed},
@@ -787,6 +820,19 @@ bool matches(const Command& command, const char* line) {
 // The playing style by its name; false for a name that is none. The styles
 // share the evaluation cache but not their evaluations, so a change of
 // style empties it.
+const char* set_network(const char* choice) {
+    const char* problem = nullptr;
+    if (strcasecmp(choice, "on") == 0)
+        network_enabled = 1;
+    else if (strcasecmp(choice, "off") == 0 || strcasecmp(choice, "none") == 0)
+        network_enabled = 0;
+    else
+        problem = load_network_file(choice);
+    ecache_clear();
+    strong_ecache_clear();
+    return problem;
+}
+
 bool set_style(const char* name) {
     int style;
     if (std::strncmp(name, "classic", 7) == 0)
@@ -853,7 +899,7 @@ void set_variant(Variant code, int giveaway) {
 
 void dispatch_command(char* line) {
     // A FEN's letters and a path keep their case.
-    if (!std::strstr(line, "setboard") && strncasecmp(line, "egtpath", 7) != 0)
+    if (!std::strstr(line, "setboard") && strncasecmp(line, "egtpath", 7) != 0 && strncasecmp(line, "network ", 8) != 0)
         for (char* p = line; *p; ++p)
             if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
     for (const Command& command : COMMANDS) {

@@ -14,6 +14,10 @@ void dispatch_command(char* line);
 // that is none. A change of style empties the evaluation cache and reads
 // the style's book.
 bool set_style(const char* name);
+// The evaluation network: "on", "off", or the path of a network file to
+// load (a file that cannot be used turns the networks off). nullptr when it
+// was done, else the reason. Any change empties the evaluation caches.
+const char* set_network(const char* choice);
 // What a new game forgets of the last one: the partner's state and advice,
 // the mate threats told, the proof search's announcement, the bughouse
 // holdings text.

@@ -161,10 +161,11 @@ int read_arguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const char* const value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (std::strcmp(argv[i], "--help") == 0) {
-            out("Usage: tarvo [--style classic|strong] [--datadir DIR] [--help] [--version]\n"
+            out("Usage: tarvo [--style classic|strong] [--network FILE|none] [--datadir DIR] [--help] [--version]\n"
                 "Plays normal chess, crazyhouse, bughouse, suicide, giveaway and losers at the\n"
                 "console (type help), under the xboard protocol and under UCI.\n"
                 "  --style classic|strong  the playing style (classic when not given)\n"
+                "  --network FILE|none     the strong style's evaluation network (built in when not given)\n"
                 "  --datadir DIR           a folder of books, tables and tarvo.rc (or TARVO_DATA)\n"
                 "  --help                  print this text and exit\n"
                 "  --version               print the name and version and exit\n"
@@ -186,6 +187,14 @@ int read_arguments(int argc, char** argv) {
                 out_error("tarvo: --style takes classic or strong (see tarvo --help)\n");
                 return 2;
             }
+            ++i;
+        } else if (std::strcmp(argv[i], "--network") == 0) {
+            if (!value || !value[0]) {
+                out_error("tarvo: --network takes a network file or none (see tarvo --help)\n");
+                return 2;
+            }
+            if (const char* problem = set_network(value))
+                out_error("tarvo: network %s cannot be used: %s; the hand-written evaluation scores\n", value, problem);
             ++i;
         } else if (std::strcmp(argv[i], "--datadir") == 0) {
             if (!value || !value[0]) {

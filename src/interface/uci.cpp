@@ -37,6 +37,7 @@
 #include "proof/proof_search.h"
 #include "search/root_search.h"
 #include "search/search.h"
+#include "eval/network.h"
 #include "search/thinking.h"
 #include "search/tt.h"
 #include "suicide_tables/egtb.h"
@@ -339,6 +340,8 @@ void answer_uci() {
     out_uci("option name SuicideTables type string default <empty>\n");
     out_uci("option name Style type combo default %s var classic var strong\n",
             default_style == STYLE_STRONG ? "strong" : "classic");
+    out_uci("option name Network type check default %s\n", network_enabled ? "true" : "false");
+    out_uci("option name NetworkFile type string default <empty>\n");
     out_uci("uciok\n");
 }
 
@@ -430,6 +433,13 @@ void cmd_setoption(const char* arguments) {
         name_of_folder[length] = '\0';
         if (std::strcmp(name_of_folder, "<empty>") == 0) name_of_folder[0] = '\0';
         set_table_folder(name_of_folder);
+    } else if (strcasecmp(n, "Network") == 0) {
+        const int on = check_value(v);
+        if (on >= 0) set_network(on ? "on" : "off");
+    } else if (strcasecmp(n, "NetworkFile") == 0) {
+        if (v[0] && std::strcmp(v, "<empty>") != 0)
+            if (const char* problem = set_network(v))
+                out_uci("info string network %s cannot be used: %s; the hand-written evaluation scores\n", v, problem);
     } else if (strcasecmp(n, "Style") == 0) {
         char style[WORD_SIZE];
         std::snprintf(style, sizeof style, "%s", v);

@@ -80,6 +80,7 @@ int is_repetition() {
 
 NullUndo make_null() {
     const NullUndo u{ep_square, fifty_counter};
+    note_null_move();
     ep_square = 0;
     side_to_move ^= 1;
     ++ply;

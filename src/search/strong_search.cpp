@@ -17,6 +17,7 @@
 #include "core/output.h"
 #include "core/settings.h"
 #include "eval/evaluate.h"
+#include "eval/network.h"
 #include "eval/pawn_files.h"
 #include "eval/strong_eval_losers.h"
 #include "eval/strong_eval_suicide.h"
@@ -744,6 +745,7 @@ Move strong_root_search(int alpha, int beta, int depth) {
     pv_length[1] = 1;
     game_hashes[game_ply] = hash;
     start_decision_if_new();
+    network_new_search();
     static_evals[0] = NO_EVAL;
 
     int root_in_check = 0;

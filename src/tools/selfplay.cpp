@@ -35,6 +35,7 @@
 #include "core/interface_state.h"
 #include "core/settings.h"
 #include "eval/evaluate.h"
+#include "eval/network.h"
 #include "search/root_search.h"
 #include "search/search.h"
 #include "search/tt.h"
@@ -245,7 +246,15 @@ int main(int argc, char** argv) {
     fixed_move_time = 1000000000;
     max_depth = MAX_SEARCH_DEPTH;
     time_test_hook = stop_at_budget;
-    (void)net;
+    // The network built in, unless another file or none is named.
+    if (net && std::strcmp(net, "none") == 0) {
+        network_enabled = 0;
+    } else if (net) {
+        if (const char* problem = load_network_file(net)) {
+            std::fprintf(stderr, "tarvo_selfplay: network %s cannot be used: %s\n", net, problem);
+            return 1;
+        }
+    }
 
     std::mt19937_64 rng(seed);
     std::vector<Record> records;
