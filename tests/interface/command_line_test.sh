@@ -39,13 +39,18 @@ expect() {
     done
 }
 
-expect 0 '^Usage: tarvo \[--style classic\|strong\] \[--datadir DIR\]' '' --help
+expect 0 '^Usage: tarvo \[--style classic\|strong\] \[--network FILE\|none\] \[--datadir DIR\]' '' --help
 expect 0 '^Tarvo 4\.3TK ZV$' '' --version
 expect 0 '^Usage: tarvo' '' --style strong --help
 expect 2 '' '^tarvo: unknown argument --bogus \(see tarvo --help\)$' --bogus
 expect 2 '' '^tarvo: unknown argument -h ' -h --help
 expect 2 '' '^tarvo: --style takes classic or strong' --style fast
 expect 2 '' '^tarvo: --datadir takes a folder' --datadir
+expect 2 '' '^tarvo: --network takes a network file or none' --network
+# A network file that cannot be used is said, and the engine starts with
+# the hand-written evaluation.
+expect 0 '^Tarvo 4\.3TK ZV$' '^tarvo: network /no/such/net\.nnue cannot be used: the file cannot be read; the hand-written evaluation scores$' --network /no/such/net.nnue --version
+expect 0 '^Tarvo 4\.3TK ZV$' '' --network none --version
 expect 2 '' '^tarvo: --datadir /no/such/folder: no such folder$' --datadir /no/such/folder
 
 # play DIR MOVE [ARGS...]: an xboard game in the working folder DIR, with
