@@ -133,7 +133,7 @@ def targets(records, lam):
 # ---------------------------------------------------------------- features
 
 
-def perspective_features(records, chunk=1 << 20):
+def perspective_features(records, chunk=1 << 16):
     """The active features of each record for white's (index 0) and black's
     (index 1) perspective: two (n, K) int16 matrices, padded with PAD, K the
     largest number of active features of a record (at most MAX_ACTIVE)."""
@@ -157,13 +157,15 @@ def perspective_features(records, chunk=1 << 20):
             if with_hands:
                 hand = np.where(held, HAND_FEATURES[p][None], PAD).reshape(len(rec), -1)
                 feats = np.concatenate([feats, hand.astype(np.int16)], axis=1)
-            # PAD is the largest index: sorting moves the active features first
-            feats = np.sort(feats, axis=1)
-            active = int((feats != PAD).sum(axis=1).max(initial=0))
+            # move each row's active features to its front, in square order
+            mask = feats != PAD
+            active = int(mask.sum(axis=1).max(initial=0))
             if active > MAX_ACTIVE:
                 raise ValueError(f"a record has {active} active features, more than {MAX_ACTIVE}")
             width = max(width, active)
-            out[p][start:start + len(rec), :min(feats.shape[1], MAX_ACTIVE)] = feats[:, :MAX_ACTIVE]
+            rows, _ = np.nonzero(mask)
+            slots = np.cumsum(mask, axis=1, dtype=np.int16)[mask] - 1
+            out[p][start + rows, slots] = feats[mask]
     width = max(width, 1)
     return out[0][:, :width].copy(), out[1][:, :width].copy()
 
