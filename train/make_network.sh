@@ -12,7 +12,7 @@
 #                 trained on the games of the last uses another SEED0
 #   NET (none)    the network the generators play with: "none" for the
 #                 hand-written evaluation, or a network file
-#   EPOCHS (12), THREADS (WORKERS)  for the trainer
+#   EPOCHS (16), THREADS (WORKERS)  for the trainer
 # With the defaults on a 15-core machine the games take about an hour and
 # the training well under another.
 set -eu
@@ -22,7 +22,7 @@ GAMES=${GAMES:-4000}
 NODES=${NODES:-8000}
 SEED0=${SEED0:-0}
 NET=${NET:-none}
-EPOCHS=${EPOCHS:-12}
+EPOCHS=${EPOCHS:-16}
 THREADS=${THREADS:-$WORKERS}
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null

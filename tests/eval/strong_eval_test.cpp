@@ -9,6 +9,7 @@
 
 #include "core/settings.h"
 #include "eval/eval_normal.h"
+#include "eval/network.h"
 #include "eval/strong_eval.h"
 #include "support/eval_fixture.h"
 #include "support/mirror.h"
@@ -108,7 +109,13 @@ TEST(StrongEval, EvaluateDispatchesByStyle) {
         EXPECT_EQ(evaluate(), fresh_score(classic[phase])) << "phase " << phase;
     }
     play_style = STYLE_STRONG;
+    // The network where one is built in; the hand-written evaluation without it.
+    if (network_active()) {
+        EXPECT_EQ(evaluate(), network_evaluate());
+    }
+    network_enabled = 0;
     EXPECT_EQ(evaluate(), strong_eval_normal());
+    network_enabled = 1;
     play_style = saved_style;
     game_phase = saved_phase;
 }
