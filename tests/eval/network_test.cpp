@@ -2,7 +2,10 @@
 // against the plain reference computed from the board, over searches of
 // random moves in normal chess and crazyhouse; the colour symmetry of the
 // inputs; the loader's refusals of damaged files; the built-in network.
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -47,12 +50,17 @@ std::vector<unsigned char> random_network(uint32_t variant_code, unsigned seed) 
     return b;
 }
 
-std::string write_file(const std::vector<unsigned char>& bytes, const char* name) {
-    const std::string path = ::testing::TempDir() + name;
+// Loads the bytes as a network file: nullptr, or the loader's reason. The
+// file is this process's own (ctest runs the tests side by side).
+const char* load_bytes(const std::vector<unsigned char>& bytes) {
+    const std::string path = ::testing::TempDir() + "tarvo_network_" + std::to_string(getpid()) + ".nnue";
     std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return "the test cannot write its file";
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
-    return path;
+    const char* problem = load_network_file(path.c_str());
+    std::remove(path.c_str());
+    return problem;
 }
 
 class Network : public ::testing::Test {
@@ -76,7 +84,7 @@ protected:
     void install_random(uint32_t variant_code, unsigned seed) {
         std::vector<unsigned char> bytes = random_network(variant_code, seed);
         seal(bytes);
-        ASSERT_EQ(load_network_file(write_file(bytes, "random.nnue").c_str()), nullptr);
+        ASSERT_EQ(load_bytes(bytes), nullptr);
     }
 
     std::mt19937 rng_{7};
@@ -199,7 +207,7 @@ TEST_F(Network, DamagedFilesAreRefusedForTheHandWrittenEvaluation) {
         ASSERT_NE(reason, nullptr) << d.what;
         EXPECT_NE(std::string(reason).find(d.reason), std::string::npos) << d.what << ": " << reason;
         network_enabled = 1;
-        const char* problem = load_network_file(write_file(bytes, "damaged.nnue").c_str());
+        const char* problem = load_bytes(bytes);
         ASSERT_NE(problem, nullptr) << d.what;
         EXPECT_STREQ(problem, reason) << d.what;
         EXPECT_FALSE(network_active()) << d.what;
@@ -209,6 +217,14 @@ TEST_F(Network, DamagedFilesAreRefusedForTheHandWrittenEvaluation) {
     network_enabled = 1;
     EXPECT_STREQ(load_network_file("/nonexistent/folder/net.nnue"), "the file cannot be read");
     EXPECT_FALSE(network_active());
+}
+
+TEST_F(Network, TheBuiltInNetworkScoresTheStartPositionNearEven) {
+    if (!network_name(VARIANT_NORMAL)[0]) GTEST_SKIP() << "no network is built in";
+    setup("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+    EXPECT_LT(std::abs(network_evaluate()), 60);
+    setup("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB1KBNR w KQkq -");
+    EXPECT_LT(network_evaluate(), -500) << "a queen down";
 }
 
 TEST_F(Network, WithoutANetworkTheHandWrittenEvaluationScores) {
