@@ -1,6 +1,7 @@
 # Shared by ladder.sh and selfmatch.sh (sourced, not run).
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-XMATCH=${XMATCH:-/work/shared/tools/match/xmatch.sh}
+# The headless XBoard match harness, in ../shared beside the repository.
+XMATCH=${XMATCH:-$(cd "$HERE/../../../shared/tools/match" 2>/dev/null && pwd)/xmatch.sh}
 BOOKS=${BOOKS:-$(cd "$HERE/../../books" 2>/dev/null && pwd)}
 PY=/usr/bin/python3
 # XBoard options of every run: a modest hash and one core for engines that
