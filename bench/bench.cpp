@@ -54,28 +54,31 @@ const BenchPosition POSITIONS[] = {
     {VARIANT_LOSERS, false, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", nullptr, 7},
 };
 
+// Searches the position from empty tables to its depth: the raw node counter.
+uint64_t search_position(const BenchPosition& p) {
+    variant = p.variant;
+    giveaway_rules = p.giveaway;
+    select_piece_values(p.variant);
+    reset_game();
+    std::memset(moved_count, 0, sizeof moved_count);
+    load_fen(p.fen);
+    if (p.hands) parse_holdings(p.hands);
+    clear_game_record();
+    tt_clear();
+    std::memset(qhash_table, 0, static_cast<size_t>(tt_size) * sizeof(QHashEntry));
+    ecache_clear();
+    max_depth = p.depth;
+    game_result = RESULT_NONE;
+    decide_move();
+    ply = 0;
+    return nodes;
+}
+
 // The sum of the raw node counters over the positions in the playing style.
 uint64_t run_positions(int style) {
     play_style = style;
     uint64_t total = 0;
-    for (const BenchPosition& p : POSITIONS) {
-        variant = p.variant;
-        giveaway_rules = p.giveaway;
-        select_piece_values(p.variant);
-        reset_game();
-        std::memset(moved_count, 0, sizeof moved_count);
-        load_fen(p.fen);
-        if (p.hands) parse_holdings(p.hands);
-        clear_game_record();
-        tt_clear();
-        std::memset(qhash_table, 0, static_cast<size_t>(tt_size) * sizeof(QHashEntry));
-        ecache_clear();
-        max_depth = p.depth;
-        game_result = RESULT_NONE;
-        decide_move();
-        ply = 0;
-        total += nodes;
-    }
+    for (const BenchPosition& p : POSITIONS) total += search_position(p);
     return total;
 }
 
@@ -95,22 +98,9 @@ struct SpeedResult {
 };
 
 SpeedResult search_to_depth(const char* fen, int depth) {
-    variant = VARIANT_NORMAL;
-    giveaway_rules = 0;
-    select_piece_values(VARIANT_NORMAL);
-    reset_game();
-    std::memset(moved_count, 0, sizeof moved_count);
-    load_fen(fen);
-    clear_game_record();
-    tt_clear();
-    std::memset(qhash_table, 0, static_cast<size_t>(tt_size) * sizeof(QHashEntry));
-    ecache_clear();
-    max_depth = depth;
-    game_result = RESULT_NONE;
     const auto start = std::chrono::steady_clock::now();
-    decide_move();
-    ply = 0;
-    return {nodes, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
+    const uint64_t searched = search_position({VARIANT_NORMAL, false, fen, nullptr, depth});
+    return {searched, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
 }
 
 int network_speed(int depth, int saved_stdout) {
